@@ -1,0 +1,67 @@
+// The quick-start plugin classes: a plugin with one main program drawn on a
+// full-screen quad, and an effect (one input). The kit runs the per-frame
+// step; subclasses hook GL set-up, rendering, clean-up and the clock.
+#pragma once
+
+#include "CFFGLPlugin.h"
+#include "ScreenQuad.h"
+#include "ShaderProgram.h"
+
+#include <string>
+#include <vector>
+
+namespace ffglqs {
+
+class Plugin : public CFFGLPlugin {
+ public:
+  Plugin();
+  ~Plugin() override = default;
+
+  // Wraps and compiles the main program, makes the quad, then runs Init().
+  FFResult InitGL(const FFGLViewportStruct* viewport) final;
+  // Clock hook, default and parameter uniforms, then Render(); program 0 after.
+  FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) final;
+  // Frees the main program and the quad, then runs Clean().
+  FFResult DeInitGL() final;
+
+  const std::string& GetFragmentCode() const { return fragmentCode_; }
+  std::string GetWrappedFragmentShader() const;
+
+ protected:
+  virtual FFResult Init() { return FF_SUCCESS; }
+  virtual FFResult Render(ProcessOpenGLStruct* frame) = 0;
+  virtual void Clean() {}
+  // Advances the plugin clock (time, deltaTime, frame) before any drawing.
+  virtual void Update() {}
+
+  using CFFGLPlugin::AddParam;
+  void SetFragmentShader(std::string code) { fragmentCode_ = std::move(code); }
+  void SendDefaultUniforms();
+  void SendParams();
+
+  ffgl::ShaderProgram& MainShader() { return shader_; }
+  const ffgl::ScreenQuad& Quad() const { return quad_; }
+
+  // The plugin clock the default uniforms carry.
+  float clockTime = 0.0f;
+  float clockDeltaTime = 0.0f;
+  int clockFrame = 0;
+
+ private:
+  std::string fragmentCode_;
+  ffgl::ShaderProgram shader_;
+  ffgl::ScreenQuad quad_;
+  struct DefaultLocations {
+    GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
+  };
+  // Resolved once per GL set-up so the frame path looks nothing up by name.
+  DefaultLocations defaultLocations_;
+  std::vector<GLint> paramLocations_;
+};
+
+class Effect : public Plugin {
+ public:
+  Effect();
+};
+
+}  // namespace ffglqs

@@ -1,0 +1,55 @@
+// A compiled and linked GLSL program. Identical sources in one GL context share
+// one GL program (reference-counted, process-wide, under one mutex); a shared
+// program is reused only while GL still knows it. Uniform locations are
+// cached by name.
+#pragma once
+
+#include "GL.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ffgl {
+
+class ShaderProgram {
+ public:
+  ShaderProgram() = default;
+  // No GL calls here: GL objects are freed only by Release(), with the
+  // owning context current.
+  ~ShaderProgram() = default;
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  // Compiles and links, or takes the shared program for these sources. On a
+  // failure logs "Vertex Shader error: " / "Fragment Shader error: " with the
+  // GL log and returns false, leaving the program empty.
+  bool Compile(std::string_view vertexSource, std::string_view fragmentSource);
+  void Release();
+
+  bool IsReady() const { return program_ != 0; }
+  GLuint GetGLID() const { return program_; }
+  void Use() const { glUseProgram(program_); }
+
+  // -1 when the uniform does not exist (or was optimised away).
+  GLint Location(std::string_view name);
+  void Set(std::string_view name, float value);
+  void Set(std::string_view name, float x, float y);
+  void Set(std::string_view name, float x, float y, float z, float w);
+  void SetInt(std::string_view name, int value);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  GLuint program_ = 0;
+  const void* sharedEntry_ = nullptr;  // identifies our entry in the shared cache
+  std::unordered_map<std::string, GLint, Hash, std::equal_to<>> locations_;
+};
+
+// Number of programs in the shared cache (for tests and diagnostics).
+std::size_t SharedProgramCount();
+
+}  // namespace ffgl
