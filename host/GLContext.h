@@ -1,0 +1,31 @@
+// A headless OpenGL 4.1 core context through EGL (surfaceless platform on
+// Mesa: llvmpipe without a GPU, the real driver where there is one). Tests
+// and the render command draw into framebuffer objects of their own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace ffglhost {
+
+class GLContext {
+ public:
+  // Creates and makes current a 4.1 core context; throws std::runtime_error
+  // with a one-line reason when none can be made.
+  GLContext();
+  ~GLContext();
+  GLContext(const GLContext&) = delete;
+  GLContext& operator=(const GLContext&) = delete;
+
+  void MakeCurrent() const;
+  static void ReleaseCurrent();
+  // The EGL context handle (what eglGetCurrentContext returns while current).
+  const void* Handle() const;
+  std::string Renderer() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ffglhost
