@@ -1,0 +1,20 @@
+// The library's identity as a host sees it, and the factory it uses to make
+// Kyvi Quorvelin instances.
+#include "PluginInfo.h"
+#include "effects/quorvelin/Orvo_Quorvelin.h"
+
+namespace {
+
+FFResult CreateQuorvelin(CFFGLPlugin** instance) {
+  if (!instance) return FF_FAIL;
+  *instance = new Orvo_Quorvelin();
+  return FF_SUCCESS;
+}
+
+// Filled when the library loads; lives as long as the library.
+const CFFGLPluginInfo pluginInfo(CreateQuorvelin, "KV7Q", "Kyvi Quorvelin",
+                                 2, 1,  // FFGL API 2.1
+                                 1, 0,  // plugin version 1.0
+                                 FF_EFFECT, "", "");
+
+}  // namespace
