@@ -1,0 +1,91 @@
+// Parameter values as consumers read them: option values that could index
+// outside the labels read as the first label; refused values change nothing.
+#include "Params.h"
+#include "fx/core/CommonParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using ffglqs::ParamOption;
+using ffglqs::ParamRange;
+
+TEST(ParamOption, ReadsOnlyIndicesInsideItsLabels) {
+  auto material = ParamOption::Create("Material", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "Digital"});
+  struct Case {
+    float stored;
+    unsigned index;
+  } cases[] = {{11.0f, 11},  {12.0f, 0},  {11.6f, 0},   {10.6f, 11}, {-0.4f, 0}, {-1.0f, 0},
+               {0.49f, 0},   {0.5f, 1},   {1e30f, 0},   {std::numeric_limits<float>::infinity(), 0}};
+  for (const Case& c : cases) {
+    if (std::isfinite(c.stored)) {
+      ASSERT_TRUE(material->SetValue(c.stored));
+    }
+    EXPECT_EQ(material->GetIndex(), c.index) << c.stored;
+    EXPECT_EQ(material->GetValue(), static_cast<float>(c.index)) << c.stored;
+  }
+  EXPECT_EQ(material->GetDisplayText(), "a");
+}
+
+TEST(ParamOption, DefaultOutsideTheLabelsFallsBackToTheFirst) {
+  auto option = ParamOption::Create("X", {"one", "two"}, 5);
+  EXPECT_EQ(option->GetDefault(), 0.0f);
+  EXPECT_EQ(option->GetElementName(2), nullptr);
+}
+
+TEST(Param, RefusedValuesKeepThePreviousOne) {
+  auto lines = ParamRange::Create("Lines", 70.0f, {10.0f, 250.0f});
+  ASSERT_TRUE(lines->SetValue(120.0f));
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    EXPECT_FALSE(lines->SetValue(bad));
+    EXPECT_EQ(lines->GetValue(), 120.0f);
+  }
+  auto scope = ParamOption::Create("Scope", {"Full Frame", "Person"});
+  ASSERT_TRUE(scope->SetValue(1.0f));
+  EXPECT_FALSE(scope->SetValue(std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_EQ(scope->GetIndex(), 1u);
+}
+
+TEST(CommonParams, MaskPresetsChooseScopeAndSourceDefaults) {
+  struct Case {
+    int preset;
+    unsigned scope, source;
+  } cases[] = {{0, 1, 0}, {1, 1, 1}, {2, 0, 0}, {7, 1, 0}, {-1, 1, 0}};
+  for (const Case& c : cases) {
+    const fx::ParamList params = fx::MakeCommonParams(true, true, c.preset);
+    EXPECT_EQ(params[params.size() - 4]->GetName(), "Scope");
+    EXPECT_EQ(params[params.size() - 4]->GetDefault(), static_cast<float>(c.scope)) << c.preset;
+    EXPECT_EQ(params[params.size() - 3]->GetDefault(), static_cast<float>(c.source)) << c.preset;
+  }
+}
+
+TEST(CommonParams, MotionAndStudioSwitchesDecideWhatIsAdded) {
+  EXPECT_EQ(fx::MakeCommonParams(true, true, 2).size(), 15u);
+  EXPECT_EQ(fx::MakeCommonParams(false, true, 2).size(), 11u);
+  const fx::ParamList flat = fx::MakeCommonParams(true, false, 2);
+  ASSERT_EQ(flat.size(), 14u);
+  EXPECT_EQ(flat[4]->GetName(), "Debris");  // everything after Studio_3D moves up one
+}
+
+TEST(CommonParams, OnlyAnExactMotionSensTurnsFrameworkMotionOff) {
+  auto named = [](const char* name) { return fx::ParamList{ParamRange::Create(name, 0.0f, {0.0f, 1.0f})}; };
+  EXPECT_FALSE(fx::WantsFrameworkMotion(named("Motion_Sens")));
+  EXPECT_TRUE(fx::WantsFrameworkMotion(named("motion_sens")));
+  EXPECT_TRUE(fx::WantsFrameworkMotion(named("Motion_Sensitivity")));
+  EXPECT_TRUE(fx::WantsFrameworkMotion({}));
+}
+
+TEST(CommonParams, AutoMaterialAndDisplayNames) {
+  EXPECT_EQ(fx::ClampAutoMaterial(-3), 0);
+  EXPECT_EQ(fx::ClampAutoMaterial(12), 9);
+  EXPECT_EQ(fx::ClampAutoMaterial(6), 6);
+  EXPECT_EQ(fx::DisplayNameFor("Render_Scale"), "Render Scale");
+  EXPECT_EQ(fx::DisplayNameFor("Lines"), "Lines");
+  EXPECT_EQ(fx::DisplayNameFor("a__b_"), "a  b ");
+}
+
+}  // namespace
