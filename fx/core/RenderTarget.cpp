@@ -1,0 +1,78 @@
+#include "fx/core/RenderTarget.h"
+
+namespace fx {
+
+bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
+  if (framebuffer_ != 0) return false;
+  width_ = width;
+  height_ = height;
+  internalFormat_ = internalFormat;
+  glGenFramebuffers(1, &framebuffer_);
+  glGenTextures(1, &texture_);
+  if (framebuffer_ == 0 || texture_ == 0 || width == 0 || height == 0) {
+    Release();
+    return false;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
+               static_cast<GLsizei>(height), 0, GL_RGBA, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
+  {
+    ScopedFramebufferBinding binding(framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Release();
+    return false;
+  }
+  return true;
+}
+
+void RenderTarget::Release() {
+  width_ = 0;
+  height_ = 0;
+  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+  if (renderbuffer_ != 0) glDeleteRenderbuffers(1, &renderbuffer_);
+  if (texture_ != 0) glDeleteTextures(1, &texture_);
+  framebuffer_ = 0;
+  renderbuffer_ = 0;
+  texture_ = 0;
+}
+
+void RenderTarget::Clear() const {
+  if (framebuffer_ == 0) return;
+  GLint viewport[4];
+  GLfloat clearColour[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  {
+    ScopedFramebufferBinding binding(framebuffer_);
+    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+ScopedFramebufferBinding::ScopedFramebufferBinding(GLuint framebuffer) {
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw_);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+ScopedFramebufferBinding::~ScopedFramebufferBinding() {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead_));
+}
+
+}  // namespace fx
