@@ -5,12 +5,12 @@
 #
 # Environment:
 #   KYVI_BUILD_WIN_DIR  build folder (default: build-win in this checkout)
-#   KYVI_JOBS           parallel jobs (default: number of cores)
+#   KYVI_JOBS           parallel jobs (default: 2)
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KYVI_BUILD_WIN_DIR:-$root_dir/build-win}
-jobs=${KYVI_JOBS:-$(nproc)}
+jobs=${KYVI_JOBS:-2}
 
 cmake -S "$root_dir" -B "$build_dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root_dir/cmake/toolchains/mingw-w64-x86_64.cmake" \
