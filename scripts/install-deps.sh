@@ -146,12 +146,12 @@ fetch_glew_source() {
   if ! have_deb_src; then
     enable_deb_src
     apt_updated=0
+    apt_update
   fi
-  apt_update
   log "apt-get source glew"
   # apt-get source downloads into, and unpacks in, the current folder.
-  if ! (cd "$third_party/src" && apt-get source -qq glew); then
-    # The package lists may predate the deb-src entries: refresh once more.
+  if ! (cd "$third_party/src" && apt-get source -qq glew 2>/dev/null); then
+    # The source lists are missing or stale: refresh them and try again.
     apt_updated=0
     apt_update
     (cd "$third_party/src" && apt-get source -qq glew)
