@@ -65,8 +65,9 @@ void PrintIdentity() {
               Text(info->PluginName, 16).c_str(), info->APIMajorVersion, info->APIMinorVersion,
               info->PluginType);
   if (ext) {
-    std::printf("version %u.%u\n%s\n%s\n", ext->PluginMajorVersion, ext->PluginMinorVersion,
-                Text(ext->Description, 4096).c_str(), Text(ext->About, 4096).c_str());
+    std::printf("version %u.%u\n", ext->PluginMajorVersion, ext->PluginMinorVersion);
+    if (ext->Description && *ext->Description) std::printf("description: %s\n", Text(ext->Description, 4096).c_str());
+    if (ext->About && *ext->About) std::printf("about: %s\n", Text(ext->About, 4096).c_str());
   }
 }
 
