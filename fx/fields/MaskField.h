@@ -1,0 +1,43 @@
+// The mask field: per field texel the subject's coverage (r), its small and
+// large blurs (g, b) and the luma (a), rewritten every frame.
+#pragma once
+
+#include "ScreenQuad.h"
+#include "ShaderProgram.h"
+#include "fx/core/RenderTarget.h"
+#include "fx/fields/FieldFrame.h"
+
+namespace fx {
+
+class MaskField {
+ public:
+  bool CompileMaskProgram();
+  bool CompileBlurProgram();
+  bool MakeTargets(int rows);
+  bool HasTargets() const { return raw_.IsValid() && scratch_.IsValid(); }
+  void ReleaseTargets();
+  void ReleaseGL();
+
+  // Mask pass, then the horizontal and vertical blurs back into the raw field.
+  // maskMode: 0 alpha, 1 luma key, 2 everything counts.
+  void Run(const FieldFrame& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad);
+  const RenderTarget& Raw() const { return raw_; }
+
+ private:
+  ffgl::ShaderProgram maskProgram_;
+  ffgl::ShaderProgram blurProgram_;
+  struct {
+    GLint maxUV = -1, fieldTexel = -1, maskMode = -1, lumaKey = -1;
+  } mask_;
+  struct {
+    GLint dir = -1, passIndex = -1;
+  } blur_;
+  RenderTarget raw_;
+  RenderTarget scratch_;
+};
+
+// Mask mode from the Scope and Mask_Source values: everything counts with
+// the full-frame scope, else the chosen source.
+float MaskModeFor(float scope, float maskSource);
+
+}  // namespace fx

@@ -1,0 +1,17 @@
+#version 410 core
+// Steadies all four mask-field channels over time; a large change in a
+// channel is followed at once so real motion is not smeared.
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D curTex;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+
+void main()
+{
+    vec4 cur = texture(curTex, uv);
+    vec4 prev = texture(prevTex, uv);
+    vec4 w = clamp(amin + smoothstep(vec4(0.06), vec4(0.35), abs(cur - prev)), 0.0, 1.0);
+    fragColor = warm > 0.5 ? mix(prev, cur, w) : cur;
+}
