@@ -1,0 +1,26 @@
+#include "Host.h"
+
+#include "HostGL.h"
+
+#include <exception>
+
+namespace ffglhost {
+
+Host::Host() {
+  LoadHostGL();
+  log_.Install();
+}
+
+Host::~Host() {
+  // The callback points at log_, which dies with us; the context may outlive
+  // nothing else, but a stray message must never reach a dead object.
+  if (!log_.UsesCallback()) return;
+  try {
+    context_.MakeCurrent();
+    glDebugMessageCallback(nullptr, nullptr);
+  } catch (const std::exception&) {
+    // The context is going away with us either way.
+  }
+}
+
+}  // namespace ffglhost

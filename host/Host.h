@@ -1,0 +1,35 @@
+// The host's GL side: a headless OpenGL 4.1 core context made current, the
+// host's own entry points loaded and an error log installed on the context.
+// Plugin instances draw in it; one process may hold several Hosts.
+#pragma once
+
+#include "GLContext.h"
+#include "GLDebugLog.h"
+
+#include <string>
+#include <vector>
+
+namespace ffglhost {
+
+class Host {
+ public:
+  // Throws std::runtime_error (HostError for GL problems) when no context
+  // can be made.
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  void MakeCurrent() const { context_.MakeCurrent(); }
+  const GLContext& Context() const { return context_; }
+  std::string Renderer() const { return context_.Renderer(); }
+  // Every GL error raised in this context since the last call.
+  std::vector<std::string> TakeGLErrors() { return log_.Take(); }
+  bool HasDebugCallback() const { return log_.UsesCallback(); }
+
+ private:
+  GLContext context_;
+  GLDebugLog log_;
+};
+
+}  // namespace ffglhost

@@ -1,0 +1,48 @@
+#include "InputTexture.h"
+
+#include "HostError.h"
+
+#include <algorithm>
+#include <string>
+
+namespace ffglhost {
+
+void InputTexture::Allocate(int width, int height) {
+  texture_ = MakeTexture();
+  glBindTexture(GL_TEXTURE_2D, texture_.Get());
+  const Image padding(width, height, kPaddingColour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, padding.pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  allocatedWidth_ = width;
+  allocatedHeight_ = height;
+}
+
+void InputTexture::Upload(const Image& picture, int hardwareWidth, int hardwareHeight) {
+  if (picture.Empty()) throw HostError("the input picture is empty");
+  const int width = std::max(picture.width, hardwareWidth);
+  const int height = std::max(picture.height, hardwareHeight);
+  glActiveTexture(GL_TEXTURE0);
+  // A new picture size re-fills the padding, so no stale picture shows there.
+  if (!texture_.Get() || width != allocatedWidth_ || height != allocatedHeight_ || picture.width != width_ ||
+      picture.height != height_)
+    Allocate(width, height);
+  else
+    glBindTexture(GL_TEXTURE_2D, texture_.Get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  picture.pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  width_ = picture.width;
+  height_ = picture.height;
+}
+
+FFGLTextureStruct InputTexture::Record() const {
+  return {static_cast<FFUInt32>(width_), static_cast<FFUInt32>(height_), static_cast<FFUInt32>(allocatedWidth_),
+          static_cast<FFUInt32>(allocatedHeight_), texture_.Get()};
+}
+
+}  // namespace ffglhost

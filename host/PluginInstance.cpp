@@ -1,0 +1,195 @@
+#include "PluginInstance.h"
+
+#include "GLStateSnapshot.h"
+#include "Host.h"
+#include "HostError.h"
+#include "HostGL.h"
+#include "ParameterInfo.h"
+#include "PluginLibrary.h"
+#include "StdoutCapture.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace ffglhost {
+namespace {
+
+FFMixed FloatBits(float value) {
+  FFMixed mixed;
+  mixed.PointerValue = nullptr;
+  std::memcpy(&mixed.UIntValue, &value, sizeof value);
+  return mixed;
+}
+
+float BitsToFloat(FFUInt32 bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs one plugin call between two state snapshots and collects the GL
+// errors it raised. Errors pending before the call are the host's own and are
+// reported as such.
+template <class Call>
+CallReport Checked(Host& host, Call&& call) {
+  CallReport report;
+  for (std::string& error : host.TakeGLErrors()) report.glErrors.push_back("before the plugin's call: " + error);
+  const GLStateSnapshot before = GLStateSnapshot::Capture();
+  call();
+  report.stateChanges = before.DifferencesTo(GLStateSnapshot::Capture());
+  for (std::string& error : host.TakeGLErrors()) report.glErrors.push_back(std::move(error));
+  return report;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string CallReport::Summary() const {
+  std::string text;
+  for (const std::string& error : glErrors) text += error + "\n";
+  for (const std::string& change : stateChanges) text += "GL state not restored: " + change + "\n";
+  return text;
+}
+
+PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int width, int height)
+    : library_(library), host_(host) {
+  host_.MakeCurrent();
+  framebuffer_ = std::make_unique<HostFramebuffer>(width, height);
+  for (const ParameterInfo& p : library_.Parameters()) wanted_.push_back(p.defaultValue);
+  sent_ = wanted_;
+
+  PrepareHostState(FrameSettings{});
+  const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+  FFMixed answer{};
+  StdoutCapture capture;
+  instantiationReport_ = Checked(host_, [&] { answer = library_.CallWith(ffcode::INSTANTIATE_GL, &viewport); });
+  instantiationLog_ = capture.Finish();
+  if (answer.UIntValue == FF_FAIL || answer.PointerValue == nullptr) {
+    const std::string log = Trimmed(instantiationLog_);
+    std::string message = library_.Path() + ": the plugin failed to instantiate";
+    if (!log.empty()) message += ": " + log;
+    throw HostError(message);
+  }
+  id_ = answer.PointerValue;
+  const SetHostinfoStruct hostInfo{"ffglhost", "1.0"};
+  library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_);
+}
+
+PluginInstance::~PluginInstance() {
+  try {
+    host_.MakeCurrent();
+  } catch (const std::exception&) {
+    // Without our context the plugin's GL objects cannot be freed safely;
+    // de-instantiating anyway is still better than leaking the instance.
+  }
+  library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_);
+  (void)host_.TakeGLErrors();
+}
+
+const ParameterInfo& PluginInstance::Find(std::string_view name) const {
+  const ParameterInfo* p = library_.FindParameter(name);
+  if (!p) throw HostError("unknown parameter \"" + std::string(name) + "\"");
+  return *p;
+}
+
+void PluginInstance::SetParameter(FFUInt32 index, float value) {
+  if (index >= wanted_.size()) throw HostError("no parameter with index " + std::to_string(index));
+  if (!std::isfinite(value)) throw HostError("parameter values must be finite numbers");
+  wanted_[index] = value;
+}
+
+void PluginInstance::SetParameter(std::string_view name, float value) { SetParameter(Find(name).index, value); }
+
+void PluginInstance::SetParameterText(std::string_view name, std::string_view text) {
+  const ParameterInfo& p = Find(name);
+  SetParameter(p.index, ParseParameterValue(p, text));
+}
+
+float PluginInstance::ParameterValue(std::string_view name) {
+  SendChangedParameters();
+  return BitsToFloat(library_.Call(ffcode::GET_PARAMETER, Find(name).index, id_).UIntValue);
+}
+
+std::string PluginInstance::ParameterDisplay(std::string_view name) {
+  SendChangedParameters();
+  const auto* text = static_cast<const char*>(library_.Call(ffcode::GET_PARAMETER_DISPLAY, Find(name).index, id_).PointerValue);
+  // The answer is at most 16 bytes; a careless plugin may not terminate it.
+  return text ? std::string(text, strnlen(text, 16)) : std::string();
+}
+
+void PluginInstance::SendChangedParameters() {
+  for (std::size_t i = 0; i < wanted_.size(); ++i) {
+    if (SameBits(wanted_[i], sent_[i])) continue;
+    const SetParameterStruct change{static_cast<FFUInt32>(i), FloatBits(wanted_[i])};
+    if (library_.CallWith(ffcode::SET_PARAMETER, &change, id_).UIntValue != FF_SUCCESS) {
+      wanted_[i] = sent_[i];
+      throw HostError("the plugin refused value " + std::to_string(change.NewParameterValue.UIntValue) +
+                      " for parameter " + library_.Parameters()[i].name);
+    }
+    sent_[i] = wanted_[i];
+  }
+}
+
+void PluginInstance::SendClock(const FrameSettings& settings) {
+  double time = settings.time;
+  library_.CallWith(ffcode::SET_TIME, &time, id_);
+  const SetBeatinfoStruct beat{settings.bpm, settings.barPhase};
+  library_.CallWith(ffcode::SET_BEATINFO, &beat, id_);
+}
+
+// The state a host has when it hands over a frame: its framebuffer and
+// viewport, nothing else bound, nothing enabled.
+void PluginInstance::PrepareHostState(const FrameSettings& settings) {
+  framebuffer_->BindAndClear(settings.clearColour);
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+}
+
+FrameResult PluginInstance::Process(const Image& input, const FrameSettings& settings) {
+  host_.MakeCurrent();
+  input_.Upload(input, settings.hardwareWidth, settings.hardwareHeight);
+  return ProcessTextures({input_.Record()}, settings);
+}
+
+FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> inputs, const FrameSettings& settings) {
+  host_.MakeCurrent();
+  SendClock(settings);
+  SendChangedParameters();
+  PrepareHostState(settings);
+
+  std::vector<FFGLTextureStruct*> pointers;
+  for (FFGLTextureStruct& texture : inputs) pointers.push_back(&texture);
+  ProcessOpenGLStruct frame{static_cast<FFUInt32>(pointers.size()), pointers.empty() ? nullptr : pointers.data(),
+                            framebuffer_->Name()};
+  FrameResult result;
+  result.report = Checked(host_, [&] { result.result = library_.CallWith(ffcode::PROCESS_OPENGL, &frame, id_).UIntValue; });
+  result.output = framebuffer_->Read();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->Name());
+  return result;
+}
+
+void PluginInstance::Resize(int width, int height) {
+  host_.MakeCurrent();
+  auto resized = std::make_unique<HostFramebuffer>(width, height);
+  const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+  if (library_.CallWith(ffcode::RESIZE, &viewport, id_).UIntValue != FF_SUCCESS)
+    throw HostError("the plugin refused to resize to " + std::to_string(width) + "x" + std::to_string(height));
+  framebuffer_ = std::move(resized);
+}
+
+}  // namespace ffglhost
