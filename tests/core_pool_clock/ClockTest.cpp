@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +21,7 @@ struct DemoCase {
   std::vector<double> hostTimes;  // one update each
   float time, deltaTime;          // after the last update
 };
+void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.name; }
 
 class DemoClockTest : public testing::TestWithParam<DemoCase> {};
 
@@ -88,6 +91,7 @@ struct BarCase {
   std::vector<float> phases;
   std::vector<float> beatClock;  // after each update
 };
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
 
 class BarClockTest : public testing::TestWithParam<BarCase> {};
 
@@ -107,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"NoBeatInformation", {0.0f, 0.0f}, {0.0f, 0.0f}},
         BarCase{"WrapCountsABar", {0.9f, 0.95f, 0.02f}, {0.9f, 0.95f, 1.02f}},
         BarCase{"HalfBarDropIsNoWrap", {0.9f, 0.5f}, {0.9f, 0.5f}},
+        BarCase{"ExactlyHalfABarIsNoWrap", {0.75f, 0.25f}, {0.75f, 0.25f}},
         BarCase{"RewindMidBarCountsABar", {0.9f, 0.1f}, {0.9f, 1.1f}},
         BarCase{"SeveralBars", {0.8f, 0.1f, 0.7f, 0.05f, 0.6f}, {0.8f, 1.1f, 1.7f, 2.05f, 2.6f}},
         BarCase{"NaNPhaseIsIgnored", {0.9f, kFloatNaN, 0.1f}, {0.9f, 0.9f, 1.1f}}),
