@@ -1,12 +1,11 @@
 #include "fx/core/FXBase.h"
 
-#include "ScopedBindings.h"
 #include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
 
 #include <algorithm>
 
-FXBase::FXBase() {
+FXBase::FXBase() : clock_(fx::WallClockNanoseconds()) {
   SetMinInputs(1);
   SetMaxInputs(1);
 }
@@ -20,11 +19,25 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
   for (auto& param : fx::MakeCommonParams(frameworkMotion_, studio3D, maskPreset))
     AddParam(std::move(param));
   for (const auto& param : Params()) param->SetDisplayName(fx::DisplayNameFor(param->GetName()));
+  ResolveCommonParams();
 
   genericInertia_ = fx::UsesGenericInertia(effectSource);
   SetFragmentShader(fx::AssembleMainProgram(effectSource, studio3D, frameworkMotion_));
   if (stateEnabled_) stateFragmentCode_ = fx::AssembleStateVariant(effectSource);
   if (preEnabled_) preFragmentCode_ = fx::AssemblePreVariant(effectSource);
+}
+
+// The table is fixed after setup, so the framework's own parameters are found
+// by name once rather than every frame.
+void FXBase::ResolveCommonParams() {
+  auto find = [this](const char* name) -> const ffglqs::Param* { return GetParam(name).get(); };
+  params_ = {find("Motion_Mode"), find("Motion"),   find("Motion_Sens"), find("Motion_Decay"),
+             find("Debris"),      find("Material"), find("Edge_Smooth"), find("Inertia"),
+             find("Scope"),       find("Mask_Source"), find("Luma_Key"), find("Render_Scale")};
+}
+
+float FXBase::Read(const ffglqs::Param* param, float fallback) {
+  return param ? param->GetValue() : fallback;
 }
 
 void FXBase::EnableState(float scale, int passesPerFrame) {
@@ -44,23 +57,9 @@ void FXBase::EnableHistory(int frames, float scale, float intervalSeconds) {
   echoInterval_ = intervalSeconds;
 }
 
-FFResult FXBase::Init() { return FF_SUCCESS; }
-
-FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
-  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0])
-    return FF_FAIL;
-  const FFGLTextureStruct& input = *frame->inputTextures[0];
-  if (input.Width == 0 || input.Height == 0 || input.HardwareWidth == 0 || input.HardwareHeight == 0)
-    return FF_FAIL;
-  ffgl::ShaderProgram& program = MainShader();
-  program.Set("maxUV", std::min(1.0f, static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth)),
-              std::min(1.0f, static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight)));
-  program.SetInt("inputTexture", 0);
-  ffglex::Scoped2DTextureBinding inputBinding(input.Handle, GL_TEXTURE0);
-  onBeforeMainDraw();
-  Quad().Draw();
-  onAfterMainDraw();
-  return FF_SUCCESS;
+void FXBase::Update() {
+  clock_.Update(GetHostTime(), fx::DemoClockEnabled(), fx::WallClockNanoseconds());
+  clockTime = clock_.Time();
+  clockDeltaTime = clock_.DeltaTime();
+  clockFrame = clock_.Frame();
 }
-
-void FXBase::Clean() {}
