@@ -1,0 +1,32 @@
+// Where rendered frames go, chosen by the output name: an .mp4 video, one
+// .png still, or a numbered .png sequence. Every file is written under a
+// temporary name and renamed only when complete.
+#pragma once
+
+#include "Image.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ffglrender {
+
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // Frames arrive in order, numbered from 0.
+  virtual void Write(const ffglhost::Image& picture, int frame) = 0;
+  // Completes the output under its final name.
+  virtual void Finish() = 0;
+};
+
+// Checks the name and makes the output (which creates its folder and a
+// temporary file, so an unwritable path fails at once). `stillFrame` picks
+// the frame a .png still keeps (default: the last). Throws ffglhost::HostError.
+std::unique_ptr<OutputSink> OpenOutput(const std::string& path, int width, int height, double fps,
+                                       std::optional<int> stillFrame = std::nullopt);
+
+// True for a name that makes one .png still.
+bool IsStillOutput(const std::string& path);
+
+}  // namespace ffglrender

@@ -1,0 +1,13 @@
+// Where the default plugin (Kyvi Quorvelin) is: built next to this command
+// in the same build tree, or at the path fixed when the command was built.
+#pragma once
+
+#include <string>
+
+namespace ffglrender {
+
+// The first existing candidate; throws ffglhost::HostError naming the
+// places looked at when there is none.
+std::string DefaultPluginPath();
+
+}  // namespace ffglrender

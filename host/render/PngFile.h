@@ -1,0 +1,15 @@
+// PNG files with straight alpha, as image files hold them.
+#pragma once
+
+#include "Image.h"
+
+#include <cstdio>
+#include <string>
+
+namespace ffglrender {
+
+// Writes a premultiplied picture (bottom row first) as an 8-bit RGBA PNG.
+// Throws ffglhost::HostError with the path on failure.
+void WritePng(std::FILE* stream, const ffglhost::Image& picture, const std::string& pathForMessages);
+
+}  // namespace ffglrender

@@ -1,0 +1,56 @@
+#include "Progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace ffglrender {
+namespace {
+
+std::string MinutesSeconds(double seconds) {
+  const long whole = static_cast<long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+
+}  // namespace
+
+Progress::Progress(int totalFrames) : total_(std::max(totalFrames, 1)), enabled_(isatty(STDERR_FILENO) == 1) {}
+
+Progress::~Progress() { Clear(); }
+
+double Progress::ElapsedSeconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+void Progress::FrameDone(int framesDone) {
+  if (!enabled_) return;
+  const Clock::time_point now = Clock::now();
+  const double elapsed = std::chrono::duration<double>(now - start_).count();
+  // Short renders finish before a bar would help.
+  if (elapsed < 0.5 || now - lastDraw_ < std::chrono::milliseconds(100)) return;
+  lastDraw_ = now;
+  Draw(framesDone, elapsed);
+}
+
+void Progress::Draw(int framesDone, double elapsed) {
+  constexpr int kWidth = 30;
+  const int filled = kWidth * framesDone / total_;
+  const double fps = framesDone / elapsed;
+  const double left = fps > 0.0 ? (total_ - framesDone) / fps : 0.0;
+  const std::string bar = std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(kWidth - filled), '.');
+  std::fprintf(stderr, "\r[%s] %d/%d frames  %.1f fps  %s left \033[K", bar.c_str(), framesDone, total_, fps,
+               MinutesSeconds(left).c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void Progress::Clear() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
+}
+
+}  // namespace ffglrender

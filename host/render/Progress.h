@@ -1,0 +1,28 @@
+// Progress of a render on standard error: a bar with frames per second and
+// time left, redrawn in place at most ten times a second, shown only when
+// standard error is a terminal and the render takes more than a moment.
+#pragma once
+
+#include <chrono>
+
+namespace ffglrender {
+
+class Progress {
+ public:
+  explicit Progress(int totalFrames);
+  ~Progress();  // clears the bar
+  void FrameDone(int framesDone);
+  double ElapsedSeconds() const;
+
+ private:
+  void Draw(int framesDone, double elapsed);
+  void Clear();
+  using Clock = std::chrono::steady_clock;
+  int total_;
+  bool enabled_;
+  bool drawn_ = false;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastDraw_ = start_;
+};
+
+}  // namespace ffglrender
