@@ -10,6 +10,7 @@ std::string BrokenTestEffectPath() { return KYVI_BROKEN_TEST_EFFECT_PATH; }
 std::string QuorvelinPath() { return KYVI_QUORVELIN_PATH; }
 std::string RenderCommandPath() { return KYVI_RENDER_COMMAND_PATH; }
 std::string NotAPluginPath() { return KYVI_NOT_A_PLUGIN_PATH; }
+std::string FieldProbePath() { return KYVI_FIELD_PROBE_PATH; }
 
 ffglhost::Image SolidImage(int width, int height, ffglhost::Rgba8 colour) {
   return ffglhost::Image(width, height, colour);

@@ -18,6 +18,7 @@ std::string BrokenTestEffectPath();  // the same with a shader that fails to com
 std::string QuorvelinPath();         // the Kyvi Quorvelin plugin
 std::string RenderCommandPath();     // ffgl-render
 std::string NotAPluginPath();        // a shared library without plugMain
+std::string FieldProbePath();        // a framework effect that hands out its fields
 
 // Premultiplied pictures.
 ffglhost::Image SolidImage(int width, int height, ffglhost::Rgba8 colour);

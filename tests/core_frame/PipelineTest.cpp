@@ -1,0 +1,227 @@
+// Whole frames of the framework through the headless host: what reaches the
+// host's framebuffer, and the fields the passes leave for the effect.
+#include "Host.h"
+#include "PluginInstance.h"
+#include "PluginLibrary.h"
+#include "ProbeAccess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using ffglhost::Image;
+using ffglhost::Rgba8;
+
+class Pipeline : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { host_ = new ffglhost::Host(); }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  static ffglhost::Host& HostGL() { return *host_; }
+
+  // One frame that must succeed and leave the host's GL state clean.
+  static Image Frame(ffglhost::PluginInstance& instance, const Image& input, double time = 0.0) {
+    ffglhost::FrameSettings settings;
+    settings.time = time;
+    const ffglhost::FrameResult result = instance.Process(input, settings);
+    EXPECT_TRUE(result.Succeeded());
+    EXPECT_TRUE(result.report.Clean()) << result.report.Summary();
+    return result.output;
+  }
+
+ private:
+  static ffglhost::Host* host_;
+};
+ffglhost::Host* Pipeline::host_ = nullptr;
+
+// Left half an opaque grey figure, right half transparent.
+Image HalfKeyed(int width, int height, std::uint8_t grey = 0) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) image.Set(x, y, {grey, grey, grey, 255});
+  return image;
+}
+
+bool HasLinePixel(const Image& image, int column) {
+  for (int y = 0; y < image.height; ++y)
+    if (image.At(column, y)[0] > 128) return true;
+  return false;
+}
+
+TEST_F(Pipeline, FramesWithoutAUsableInputFailAndDrawNothing) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance instance(library, HostGL(), 32, 32);
+  ffglhost::FrameSettings settings;
+  settings.clearColour = {0.25f, 0.5f, 0.75f, 1.0f};
+  const Image untouched(32, 32, {64, 128, 191, 255});
+  for (const auto& inputs : {std::vector<FFGLTextureStruct>{},
+                             std::vector<FFGLTextureStruct>{{0, 32, 32, 32, instance.InputTextureName()}},
+                             std::vector<FFGLTextureStruct>{{32, 32, 32, 0, instance.InputTextureName()}}}) {
+    const ffglhost::FrameResult result = instance.ProcessTextures(inputs, settings);
+    EXPECT_EQ(result.result, FF_FAIL);
+    EXPECT_TRUE(kyvitest::ImagesNear(result.output, untouched, 1));
+    EXPECT_TRUE(result.report.Clean()) << result.report.Summary();
+  }
+}
+
+TEST_F(Pipeline, HalfScaleEqualsFullAtHalfSizeUpsampled) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance half(library, HostGL(), 64, 64);
+  ffglhost::PluginInstance full(library, HostGL(), 128, 128);
+  half.SetParameter("Render_Scale", 1.0f);  // Full, at 64 x 64
+  full.SetParameter("Render_Scale", 3.0f);  // 50 %, renders 64 x 64 and upsamples
+  half.SetParameter("Lines", 12.0f);
+  full.SetParameter("Lines", 12.0f);
+  const Image small = Frame(half, Image(64, 64, {0, 0, 0, 255}));
+  const Image big = Frame(full, Image(128, 128, {0, 0, 0, 255}));
+
+  // Linear filtering of the 64 x 64 picture at each 128 x 128 pixel centre.
+  Image expected(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const double sx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const double sy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+      const int x1 = std::min(x0 + 1, 63), y1 = std::min(y0 + 1, 63);
+      const double fx = sx - x0, fy = sy - y0;
+      Rgba8 out{};
+      for (std::size_t c = 0; c < 4; ++c) {
+        const double top = small.At(x0, y1)[c] * (1 - fx) + small.At(x1, y1)[c] * fx;
+        const double bottom = small.At(x0, y0)[c] * (1 - fx) + small.At(x1, y0)[c] * fx;
+        out[c] = static_cast<std::uint8_t>(std::lround(bottom * (1 - fy) + top * fy));
+      }
+      expected.Set(x, y, out);
+    }
+  EXPECT_TRUE(kyvitest::ImagesNear(big, expected, 3));
+}
+
+TEST_F(Pipeline, LinesStayInsideTheWideMaskOfAPerson) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance instance(library, HostGL(), 192, 96);
+  instance.SetParameterText("Scope", "Person");
+  instance.SetParameter("Lines", 20.0f);
+  const Image input = HalfKeyed(192, 96);
+  Image output;
+  for (int frame = 0; frame < 3; ++frame) output = Frame(instance, input, frame / 60.0);
+  EXPECT_TRUE(HasLinePixel(output, 10));
+  EXPECT_TRUE(HasLinePixel(output, 80));
+  EXPECT_FALSE(HasLinePixel(output, 180));
+
+  instance.SetParameterText("Scope", "Full Frame");
+  output = Frame(instance, input, 3 / 60.0);
+  EXPECT_TRUE(HasLinePixel(output, 180));
+}
+
+TEST_F(Pipeline, RendersAgainAfterCleanUpAndNewSetUp) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  const Image input = kyvitest::PatternImage(48, 32);
+  Image first;
+  {
+    ffglhost::PluginInstance instance(library, HostGL(), 48, 32);
+    first = Frame(instance, input);
+  }
+  ffglhost::PluginInstance again(library, HostGL(), 48, 32);
+  EXPECT_TRUE(kyvitest::ImagesNear(Frame(again, input), first, 0));
+}
+
+class Fields : public Pipeline {
+ protected:
+  void SetUp() override {
+    library_ = std::make_unique<ffglhost::PluginLibrary>(kyvitest::FieldProbePath());
+    probe_ = std::make_unique<ProbeAccess>(kyvitest::FieldProbePath());
+  }
+  std::unique_ptr<ffglhost::PluginLibrary> library_;
+  std::unique_ptr<ProbeAccess> probe_;
+};
+
+TEST_F(Fields, GridFollowsTheSetUpViewportNotResizes) {
+  ffglhost::PluginInstance instance(*library_, HostGL(), 64, 36);
+  Frame(instance, Image(64, 36, {0, 0, 0, 255}));
+  EXPECT_EQ(probe_->FieldRows(), 270);
+  instance.Resize(36, 64);
+  Frame(instance, Image(36, 64, {0, 0, 0, 255}));
+  EXPECT_EQ(probe_->FieldRows(), 270);
+  const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+  EXPECT_EQ(mask.width, 480);
+  EXPECT_EQ(mask.height, 270);
+}
+
+TEST_F(Fields, MaskChannelsForEachSource) {
+  // Columns: transparent, luma 0.08, luma 0.12, luma 0.16, white at alpha 0.5.
+  const Rgba8 columns[] = {{0, 0, 0, 0}, {20, 20, 20, 255}, {31, 31, 31, 255}, {41, 41, 41, 255}, {128, 128, 128, 128}};
+  Image input(80, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 80; ++x) input.Set(x, y, columns[x / 16]);
+  struct Case {
+    const char* scope;
+    const char* source;
+    float mask[5];
+  } cases[] = {
+      {"Person", "Alpha (KyvAlpha)", {0.0f, 1.0f, 1.0f, 1.0f, 128.0f / 255.0f}},
+      {"Person", "Luma Key", {0.0f, 0.0f, 0.5f, 1.0f, 1.0f}},
+      {"Full Frame", "Luma Key", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scope) + " / " + c.source);
+    ffglhost::PluginInstance instance(*library_, HostGL(), 80, 16);
+    instance.SetParameterText("Scope", c.scope);
+    instance.SetParameterText("Mask_Source", c.source);
+    instance.SetParameter("Edge_Smooth", 0.0f);  // the mask field passes through unsmoothed
+    Frame(instance, input);
+    const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+    ASSERT_EQ(mask.width, 480);
+    for (int column = 0; column < 5; ++column) {
+      const int x = column * 96 + 48;  // the middle of each input column
+      EXPECT_NEAR(mask.At(x, mask.height / 2)[0], c.mask[column], 0.03f) << "column " << column;
+    }
+    // Luma times alpha: premultiplied white at alpha 0.5 is luma 1 at half cover.
+    EXPECT_NEAR(mask.At(4 * 96 + 48, mask.height / 2)[3], 128.0f / 255.0f, 0.01f);
+    EXPECT_NEAR(mask.At(48, mask.height / 2)[3], 0.0f, 1e-3f);
+  }
+}
+
+TEST_F(Fields, TapsStayInsideAPictureInALargerTexture) {
+  ffglhost::PluginInstance instance(*library_, HostGL(), 32, 32);
+  instance.SetParameterText("Scope", "Person");
+  instance.SetParameter("Edge_Smooth", 0.0f);
+  ffglhost::FrameSettings settings;
+  settings.hardwareWidth = 64;  // the rest of the allocation holds no picture
+  settings.hardwareHeight = 64;
+  const ffglhost::FrameResult result = instance.Process(Image(32, 32, {255, 255, 255, 255}), settings);
+  ASSERT_TRUE(result.Succeeded());
+  const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+  for (int x : {0, 240, 479})
+    for (int y : {0, mask.height / 2, mask.height - 1}) EXPECT_NEAR(mask.At(x, y)[0], 1.0f, 1e-3f) << x << "," << y;
+}
+
+// The stabilised input, sampled at the middle of the picture.
+float SteadiedAlpha(const ProbeAccess& probe) {
+  const FieldCapture input = probe.Read(ProbeAccess::kCurrentInput);
+  return input.At(input.width / 2, input.height / 2)[3];
+}
+
+TEST_F(Fields, InputStabilisationFollowsBigStepsAndSmoothsSmallOnes) {
+  ffglhost::PluginInstance instance(*library_, HostGL(), 16, 16);
+  instance.SetParameterText("Scope", "Person");  // Edge_Smooth 0.8: keep 0.72 at 60 fps
+  auto alphaFrame = [&](std::uint8_t alpha, int frame) {
+    Frame(instance, Image(16, 16, {0, 0, 0, alpha}), frame / 60.0);
+    return SteadiedAlpha(*probe_);
+  };
+  // The first two runs after a start take the input as it is.
+  EXPECT_NEAR(alphaFrame(200, 0), 200 / 255.0f, 1e-3f);
+  EXPECT_NEAR(alphaFrame(100, 1), 100 / 255.0f, 1e-3f);
+  EXPECT_NEAR(alphaFrame(100, 2), 100 / 255.0f, 1.5f / 255.0f);
+  // A step of 0.5 is followed at once.
+  EXPECT_NEAR(alphaFrame(228, 3), 228 / 255.0f, 1.5f / 255.0f);
+  // A step of about 0.05 moves 28 percent of the way (plus the smoothstep's share).
+  const float moved = alphaFrame(241, 4);
+  const float start = 228 / 255.0f, step = 13 / 255.0f;
+  EXPECT_NEAR((moved - start) / step, 0.28f, 0.1f);
+}
+
+}  // namespace
