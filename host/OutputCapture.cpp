@@ -1,4 +1,4 @@
-#include "StdoutCapture.h"
+#include "OutputCapture.h"
 
 #include <unistd.h>
 
@@ -7,34 +7,34 @@
 
 namespace ffglhost {
 
-StdoutCapture::StdoutCapture() {
-  std::fflush(stdout);
-  char name[] = "/tmp/ffglhost-stdout-XXXXXX";
+OutputCapture::OutputCapture(int fd) : fd_(fd) {
+  std::fflush(fd == STDERR_FILENO ? stderr : stdout);
+  char name[] = "/tmp/ffglhost-output-XXXXXX";
   captureFd_ = mkstemp(name);
   if (captureFd_ < 0) return;  // nothing captured, output goes where it went
   unlink(name);
-  savedFd_ = dup(STDOUT_FILENO);
-  if (savedFd_ < 0 || dup2(captureFd_, STDOUT_FILENO) < 0) {
+  savedFd_ = dup(fd_);
+  if (savedFd_ < 0 || dup2(captureFd_, fd_) < 0) {
     if (savedFd_ >= 0) close(savedFd_);
     close(captureFd_);
     savedFd_ = captureFd_ = -1;
   }
 }
 
-StdoutCapture::~StdoutCapture() {
+OutputCapture::~OutputCapture() {
   Restore();
   if (captureFd_ >= 0) close(captureFd_);
 }
 
-void StdoutCapture::Restore() {
+void OutputCapture::Restore() {
   if (savedFd_ < 0) return;
-  std::fflush(stdout);
-  dup2(savedFd_, STDOUT_FILENO);
+  std::fflush(fd_ == STDERR_FILENO ? stderr : stdout);
+  dup2(savedFd_, fd_);
   close(savedFd_);
   savedFd_ = -1;
 }
 
-std::string StdoutCapture::Finish() {
+std::string OutputCapture::Finish() {
   Restore();
   std::string text;
   if (captureFd_ < 0) return text;

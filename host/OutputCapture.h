@@ -1,25 +1,27 @@
-// Catches what a plugin writes to standard output (its shader compile log)
-// while the host makes a call, by pointing file descriptor 1 at a temporary
-// file for the scope. A temporary file, not a pipe: a long log cannot fill a
-// pipe and stall the plugin.
+// Catches what a plugin writes to standard output or standard error (its
+// shader compile log) while the host makes a call, by pointing the file
+// descriptor at a temporary file for the scope. A temporary file, not a
+// pipe: a long log cannot fill a pipe and stall the plugin.
 #pragma once
 
 #include <string>
 
 namespace ffglhost {
 
-class StdoutCapture {
+class OutputCapture {
  public:
-  StdoutCapture();
-  ~StdoutCapture();  // restores standard output if Finish() was not called
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  // fd: 1 for standard output, 2 for standard error.
+  explicit OutputCapture(int fd);
+  ~OutputCapture();  // restores the descriptor if Finish() was not called
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
 
-  // Restores standard output and returns everything written meanwhile.
+  // Restores the descriptor and returns everything written meanwhile.
   std::string Finish();
 
  private:
   void Restore();
+  int fd_;
   int savedFd_ = -1;
   int captureFd_ = -1;
 };

@@ -6,7 +6,9 @@
 #include "HostGL.h"
 #include "ParameterInfo.h"
 #include "PluginLibrary.h"
-#include "StdoutCapture.h"
+#include "OutputCapture.h"
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +51,14 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+void Replay(const std::string& text, int fd) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::string CallReport::Summary() const {
@@ -68,15 +78,21 @@ PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int wid
   PrepareHostState(FrameSettings{});
   const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
   FFMixed answer{};
-  StdoutCapture capture;
+  OutputCapture out(STDOUT_FILENO), err(STDERR_FILENO);
   instantiationReport_ = Checked(host_, [&] { answer = library_.CallWith(ffcode::INSTANTIATE_GL, &viewport); });
-  instantiationLog_ = capture.Finish();
+  instantiationLog_ = out.Finish();
+  const std::string errorLog = err.Finish();
+  // Plugins print their shader log to standard output, some to standard
+  // error as well; the first that has text is the log.
+  const std::string log = Trimmed(instantiationLog_.empty() ? errorLog : instantiationLog_);
   if (answer.UIntValue == FF_FAIL || answer.PointerValue == nullptr) {
-    const std::string log = Trimmed(instantiationLog_);
     std::string message = library_.Path() + ": the plugin failed to instantiate";
     if (!log.empty()) message += ": " + log;
     throw HostError(message);
   }
+  // Nothing is swallowed when all went well.
+  Replay(instantiationLog_, STDOUT_FILENO);
+  Replay(errorLog, STDERR_FILENO);
   id_ = answer.PointerValue;
   const SetHostinfoStruct hostInfo{"ffglhost", "1.0"};
   library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_);

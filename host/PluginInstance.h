@@ -62,7 +62,8 @@ class PluginInstance {
   void* Id() const { return id_; }
   int Width() const { return framebuffer_->Width(); }
   int Height() const { return framebuffer_->Height(); }
-  // What the plugin printed on standard output while it was instantiated.
+  // What the plugin printed on standard output while it was instantiated
+  // (passed on to standard output as well).
   const std::string& InstantiationLog() const { return instantiationLog_; }
   const CallReport& InstantiationReport() const { return instantiationReport_; }
 

@@ -3,7 +3,7 @@
 #include "GLObjects.h"
 #include "GLStateSnapshot.h"
 #include "Host.h"
-#include "StdoutCapture.h"
+#include "OutputCapture.h"
 #include "TestSupport.h"
 
 #include <cstdio>
@@ -69,16 +69,18 @@ TEST(GLChecks, RecordsErrorsOnce) {
   EXPECT_TRUE(host.TakeGLErrors().empty());
 }
 
-TEST(StdoutCapture, CatchesWhatIsPrintedAndRestoresStandardOutput) {
-  std::string captured;
+TEST(OutputCapture, CatchesWhatIsPrintedAndRestoresTheStream) {
+  std::string captured, capturedError;
   {
-    ffglhost::StdoutCapture capture;
+    ffglhost::OutputCapture out(1), err(2);
     std::printf("Fragment Shader error: line 3\n");
-    std::fflush(stdout);
-    captured = capture.Finish();
+    std::fputs("to standard error", stderr);
+    captured = out.Finish();
+    capturedError = err.Finish();
   }
   EXPECT_EQ(captured, "Fragment Shader error: line 3\n");
-  ffglhost::StdoutCapture second;
+  EXPECT_EQ(capturedError, "to standard error");
+  ffglhost::OutputCapture second(1);
   std::printf("again");
   EXPECT_EQ(second.Finish(), "again");
 }
