@@ -1,0 +1,121 @@
+// ---------------------------------------------------------------- Orvo helpers
+// Shared vocabulary of the Orvo effects. Distances given in pixels become
+// texture units by dividing by the resolution.
+
+// Opens an effect: the effect's uv (its displaced input coordinate), P-space
+// position, one pixel, and the input's premultiplied sample, alpha, straight
+// colour and luma there.
+#define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = s4.a > 1e-4 ? s4.rgb / s4.a : vec3(0.0); float L = luma(s);
+
+vec3 S(vec2 p) { return srcRGB(p); }
+
+// Brightness of the straight input at p.
+float LU(vec2 p) { return luma(srcRGB(p)); }
+
+float tick(float r) { return floor(time * r); }
+
+float grain(float amt) { return (hash21(gl_FragCoord.xy + fract(time * 13.7) * 97.0) - 0.5) * amt; }
+
+vec3 hsv2rgb(vec3 c)
+{
+    vec3 p = abs(fract(c.x + vec3(0.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+
+vec3 rgb2hsv(vec3 c)
+{
+    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.b, c.g, K.w, K.z), vec4(c.g, c.b, K.x, K.y), step(c.b, c.g));
+    vec4 q = mix(vec4(p.x, p.y, p.w, c.r), vec4(c.r, p.y, p.z, p.x), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + 1e-10)), d / (q.x + 1e-10), q.x);
+}
+
+// Only the fractional part of the hue counts.
+vec3 hueRGB(float h, float sat) { return hsv2rgb(vec3(fract(h), sat, 1.0)); }
+
+float contrastF(float v, float c) { return clamp((v - 0.5) * (1.0 + 2.0 * c) + 0.5, 0.0, 1.0); }
+
+// Sobel magnitude of the brightness over the 3 x 3 neighbourhood r pixels
+// apart (t: r rows up, b: r rows down).
+float edgeMag(vec2 uv, float r)
+{
+    vec2 d = r / resolution;
+    float tl = LU(uv + vec2(-d.x, d.y));
+    float tc = LU(uv + vec2(0.0, d.y));
+    float tr = LU(uv + vec2(d.x, d.y));
+    float ml = LU(uv + vec2(-d.x, 0.0));
+    float mr = LU(uv + vec2(d.x, 0.0));
+    float bl = LU(uv + vec2(-d.x, -d.y));
+    float bc = LU(uv + vec2(0.0, -d.y));
+    float br = LU(uv + vec2(d.x, -d.y));
+    float gx = (tr + 2.0 * mr + br) - (tl + 2.0 * ml + bl);
+    float gy = (tl + 2.0 * tc + tr) - (bl + 2.0 * bc + br);
+    return length(vec2(gx, gy));
+}
+
+// Soft blur: the centre twice, eight taps at r pixels and eight (weighted 1.5)
+// at r/2 pixels, on a ring turned off the axes.
+vec3 blurR(vec2 uv, float r)
+{
+    vec3 sum = S(uv) * 2.0;
+    for (int i = 0; i < 8; i++) {
+        float angle = float(i) * 0.785398 + 0.39;
+        vec2 dir = vec2(cos(angle), sin(angle)) / resolution;
+        sum += S(uv + dir * r);
+        sum += S(uv + dir * r * 0.5) * 1.5;
+    }
+    return sum / 22.0;
+}
+
+// Voronoi: distances to the nearest (x) and second nearest (y) cell point.
+vec2 vor(vec2 q)
+{
+    vec2 cell0 = floor(q);
+    vec2 d = vec2(9.0);
+    for (int j = -1; j <= 1; j++) {
+        for (int i = -1; i <= 1; i++) {
+            vec2 cell = cell0 + vec2(float(i), float(j));
+            float dist = length(q - (cell + hash22(cell)));
+            if (dist < d.x) {
+                d = vec2(dist, d.x);
+            } else if (dist < d.y) {
+                d.y = dist;
+            }
+        }
+    }
+    return d;
+}
+
+// The effect's colour and coverage blended with the input by Mix, with the
+// Volume_3D lighting, as valid premultiplied output.
+vec4 finish(vec3 col, float alpha, vec2 uv)
+{
+    vec4 o = srcPM(uv);
+    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
+    vec3 c = mix(orig, clamp(vol3D(clamp(col, 0.0, 1.0), uv, Volume_3D), 0.0, 1.0), Mix);
+    float aa = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
+    return safePM(vec4(c * aa, aa));
+}
+// ---------------------------------------------------------------- end Orvo helpers
+
+// Quorvelin: horizontal lines, each lifted by the brightness of the picture
+// at its own rest height in this column.
+void main()
+{
+    SETUP
+    float n = max(Lines, 1.0);
+    float yi = floor(uv.y * n);
+    // A pixel can be crossed by the line of the slot above or of its own slot
+    // or of any of the nine below it (lifted up to nine slots).
+    float best = 0.0;
+    for (int k = -1; k <= 9; k++) {
+        float y0 = (yi - float(k) + 0.5) / n;
+        float yl = y0 + Height * 0.15 * LU(vec2(uv.x, y0));
+        float d = abs(uv.y - yl) * resolution.y;
+        best = max(best, 1.0 - smoothstep(0.4 + 1.5 * Line, 1.0 + 1.5 * Line, d));
+    }
+    // Lines only inside the wide mask.
+    best *= smoothstep(0.02, 0.25, field(uv).b);
+    fragColor = finish(hueRGB(Hue, Saturation) * best, max(a, best), uv);
+}
