@@ -1,0 +1,224 @@
+// The Quorvelin look: the assembled main program drawn with the textures the
+// frame pipeline binds (a mask field that is 1 everywhere, a still physics
+// field), compared with a CPU evaluation of the look and with what the lines
+// must look like.
+#include "EffectParams.h"
+#include "LibraryProbe.h"
+#include "effects/quorvelin/QuorvelinSource.h"
+#include "fx/core/ShaderAssembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace shadertest {
+namespace {
+
+constexpr int kWidth = 16;
+// 70 lines give slots of 5.7 pixels, so lines fall at every phase against the
+// pixel grid; 0.075 of the height is a whole 30 pixels.
+constexpr int kHeight = 400;
+
+using Params = std::map<std::string, float>;
+
+// The host's defaults for this effect ("Full Frame", alpha source).
+Params Defaults() {
+  return {{"Lines", 70},         {"Height", 0.5f},     {"Line", 0.4f},      {"Hue", 0},
+          {"Saturation", 0},     {"Volume_3D", 0},     {"Mix", 1},          {"Motion_Mode", 0},
+          {"Motion", 1},         {"Motion_Sens", 0.6f}, {"Motion_Decay", 0.92f}, {"Studio_3D", 0},
+          {"Debris", 0.35f},     {"Collide", 1},       {"Ground", 1},       {"Material", 0},
+          {"Edge_Smooth", 0.8f}, {"Inertia", 1},       {"Scope", 0},        {"Mask_Source", 0},
+          {"Luma_Key", 0.12f},   {"Render_Scale", 0}};
+}
+
+Params With(Params p, std::initializer_list<std::pair<const std::string, float>> changes) {
+  for (const auto& [name, value] : changes) p[name] = value;
+  return p;
+}
+
+// Inputs that vary along x only, premultiplied: one texel per pixel.
+using Picture = std::vector<Vec4>;
+Picture Flat(Vec4 texel) { return Picture(kWidth, texel); }
+Picture Ramp(float alpha) {
+  Picture row;
+  for (int x = 0; x < kWidth; ++x) {
+    const float v = static_cast<float>(x) / (kWidth - 1);
+    row.push_back({v * alpha, v * alpha, v * alpha, alpha});
+  }
+  return row;
+}
+
+Image Draw(const Picture& row, const Params& params) {
+  std::vector<Vec4> texels;
+  for (int y = 0; y < kHeight; ++y) texels.insert(texels.end(), row.begin(), row.end());
+  const Texture input(kWidth, kHeight, texels);
+  const Texture maskField(8, 8, Vec4{1, 1, 1, 1});
+  const Texture physField(8, 8, Vec4{0, 0, 0, 0});
+  Program program(kQuorvelinParams, fx::AssembleMainProgram(quorvelin::EffectSource(), true, true));
+  EXPECT_TRUE(program.Ready());
+  if (!program.Ready()) return {};
+  return program.Render(kWidth, kHeight,
+                        {{kInputUnit, input.Id()}, {kMaskFieldUnit, maskField.Id()}, {kPhysFieldUnit, physField.Id()}},
+                        [&](ffgl::ShaderProgram& p) {
+                          for (const auto& [name, value] : params) p.Set(name, value);
+                          p.Set("fieldTexel", 1.0f / 480, 1.0f / 270);
+                          p.Set("fxInertiaPre", 0.0f);
+                        });
+}
+
+// ---- The look on the CPU, in double, from its description.
+double Smooth(double a, double b, double x) {
+  const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+std::array<double, 3> LineColour(double hue, double saturation) {
+  const double h = hue - std::floor(hue);
+  std::array<double, 3> c{};
+  const double offsets[3] = {0.0, 2.0 / 3.0, 1.0 / 3.0};
+  for (int i = 0; i < 3; ++i) {
+    const double k = h + offsets[i];
+    const double p = std::abs((k - std::floor(k)) * 6 - 3);
+    c[i] = 1 + (std::clamp(p - 1, 0.0, 1.0) - 1) * saturation;
+  }
+  return c;
+}
+
+Image Expected(const Picture& row, const Params& params) {
+  const auto param = [&](const char* name) { return static_cast<double>(params.at(name)); };
+  const double n = param("Lines"), mix = param("Mix"), line = param("Line");
+  const auto colour = LineColour(param("Hue"), param("Saturation"));
+  Image image{kWidth, kHeight, {}};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Vec4& in = row[x];
+      const double a = in[3];
+      const double straight[3] = {a > 1e-4 ? in[0] / a : 0, a > 1e-4 ? in[1] / a : 0, a > 1e-4 ? in[2] / a : 0};
+      const double brightness = 0.299 * straight[0] + 0.587 * straight[1] + 0.114 * straight[2];
+      // Every line rests at its slot centre and is lifted by the brightness
+      // below it (the picture is the same at every height).
+      const double v = (y + 0.5) / kHeight;
+      double best = 0;
+      const int own = static_cast<int>(std::floor(v * n));
+      for (int slot = own - 9; slot <= own + 1; ++slot) {
+        const double lifted = (slot + 0.5) / n + param("Height") * 0.15 * brightness;
+        const double d = std::abs(v - lifted) * kHeight;
+        best = std::max(best, 1 - Smooth(0.4 + 1.5 * line, 1.0 + 1.5 * line, d));
+      }
+      const double alpha = a + (std::max(a, best) - a) * mix;
+      Vec4 out{};
+      for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<float>((straight[c] + (std::clamp(colour[c] * best, 0.0, 1.0) - straight[c]) * mix) * alpha);
+      out[3] = static_cast<float>(alpha);
+      image.texels.push_back(out);
+    }
+  }
+  return image;
+}
+
+void ExpectImagesNear(const Image& actual, const Image& expected, float tolerance, const std::string& label) {
+  ASSERT_EQ(actual.texels.size(), expected.texels.size()) << label;
+  int failures = 0;
+  for (int y = 0; y < actual.height && failures < 5; ++y)
+    for (int x = 0; x < actual.width && failures < 5; ++x)
+      for (int c = 0; c < 4; ++c)
+        if (std::abs(actual.At(x, y)[c] - expected.At(x, y)[c]) > tolerance) {
+          ADD_FAILURE() << label << ": pixel (" << x << ", " << y << ") channel " << c << " is "
+                        << actual.At(x, y)[c] << ", expected " << expected.At(x, y)[c];
+          ++failures;
+        }
+}
+
+struct LookCase {
+  const char* name;
+  Picture input;
+  Params params;
+};
+
+class Look : public testing::TestWithParam<LookCase> {};
+
+TEST_P(Look, MatchesTheCpuEvaluation) {
+  const LookCase& c = GetParam();
+  ExpectImagesNear(Draw(c.input, c.params), Expected(c.input, c.params), 2e-3f, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quorvelin, Look,
+    testing::Values(LookCase{"black", Flat({0, 0, 0, 1}), Defaults()},
+                    LookCase{"white", Flat({1, 1, 1, 1}), Defaults()},
+                    LookCase{"ramp", Ramp(1), Defaults()},
+                    LookCase{"rampHighAndThick", Ramp(1), With(Defaults(), {{"Height", 1}, {"Line", 1}, {"Lines", 40}})},
+                    LookCase{"colouredHalfCovered", Ramp(0.5f), With(Defaults(), {{"Hue", 0.3f}, {"Saturation", 0.8f}})},
+                    LookCase{"halfMix", Ramp(0.5f), With(Defaults(), {{"Mix", 0.5f}, {"Hue", 0.6f}, {"Saturation", 1}})}),
+    [](const testing::TestParamInfo<LookCase>& test) { return std::string(test.param.name); });
+
+// Rows of one column whose red is above one half, as runs [first, last].
+std::vector<std::pair<int, int>> LitRuns(const Image& image, int x) {
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < image.height; ++y) {
+    if (image.At(x, y)[0] <= 0.5f) continue;
+    if (!runs.empty() && runs.back().second == y - 1)
+      runs.back().second = y;
+    else
+      runs.emplace_back(y, y);
+  }
+  return runs;
+}
+
+TEST(Quorvelin, BlackInputShowsSeventyEvenLinesAtSlotCentres) {
+  const Image image = Draw(Flat({0, 0, 0, 1}), Defaults());
+  ASSERT_EQ(image.height, kHeight);
+  for (int x = 0; x < kWidth; ++x) {
+    const auto runs = LitRuns(image, x);
+    ASSERT_EQ(runs.size(), 70u) << "column " << x;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const auto [first, last] = runs[i];
+      EXPECT_GE(last - first + 1, 2) << "line " << i;
+      EXPECT_LE(last - first + 1, 3) << "line " << i;
+      const double centre = (first + last + 1) / 2.0, slotCentre = (static_cast<double>(i) + 0.5) * kHeight / 70.0;
+      EXPECT_NEAR(centre, slotCentre, 0.5) << "line " << i;
+    }
+  }
+  // White lines, opaque black between them.
+  const Vec4 between = image.At(3, 0), on = image.At(3, 2);
+  EXPECT_EQ(between, (Vec4{0, 0, 0, 1}));
+  EXPECT_EQ(on, (Vec4{1, 1, 1, 1}));
+}
+
+TEST(Quorvelin, WhiteLiftsEveryLineBy0075OfTheHeight) {
+  const Image black = Draw(Flat({0, 0, 0, 1}), Defaults());
+  const Image white = Draw(Flat({1, 1, 1, 1}), Defaults());
+  const int lift = static_cast<int>(std::lround(0.075 * kHeight));
+  ASSERT_EQ(white.height, kHeight);
+  for (int y = lift; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_NEAR(white.At(x, y)[0], black.At(x, y - lift)[0], 1e-3f) << "(" << x << ", " << y << ")";
+}
+
+TEST(Quorvelin, HeightZeroGivesStraightLinesWhateverThePicture) {
+  const Image black = Draw(Flat({0, 0, 0, 1}), Defaults());
+  const Image ramp = Draw(Ramp(1), With(Defaults(), {{"Height", 0}}));
+  ExpectImagesNear(ramp, black, 1e-5f, "ramp at Height 0");
+}
+
+TEST(Quorvelin, SaturationZeroIsWhiteWhateverTheHueAndHueWraps) {
+  const Image white = Draw(Flat({0, 0, 0, 1}), Defaults());
+  for (float hue : {0.3f, 0.7f})
+    ExpectImagesNear(Draw(Flat({0, 0, 0, 1}), With(Defaults(), {{"Hue", hue}})), white, 1e-6f,
+                     "hue " + std::to_string(hue));
+  const Image hue0 = Draw(Flat({0, 0, 0, 1}), With(Defaults(), {{"Saturation", 1}}));
+  ExpectImagesNear(Draw(Flat({0, 0, 0, 1}), With(Defaults(), {{"Saturation", 1}, {"Hue", 1}})), hue0, 1e-6f,
+                   "hue 1 against hue 0");
+  EXPECT_EQ(hue0.At(0, 2), (Vec4{1, 0, 0, 1})) << "hue 0 is red";
+}
+
+TEST(Quorvelin, MixZeroReturnsTheInput) {
+  const Picture input = Ramp(0.5f);
+  const Image out = Draw(input, With(Defaults(), {{"Mix", 0}, {"Height", 1}, {"Saturation", 1}}));
+  ASSERT_EQ(out.height, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) ExpectNear(out.At(x, y), input[x], 1e-6f, "(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+}
+
+}  // namespace
+}  // namespace shadertest
