@@ -41,9 +41,13 @@ class Mp4Sink final : public OutputSink {
 
 class StillSink final : public OutputSink {
  public:
-  StillSink(const std::string& path, std::optional<int> frame) : file_(path), frame_(frame) {}
+  StillSink(const std::string& path, const StillChoice& choice) : file_(path), choice_(choice) {}
   void Write(const ffglhost::Image& picture, int frame) override {
-    if (!frame_ || *frame_ == frame) kept_ = picture;
+    if (choice_.frame && *choice_.frame != frame) return;
+    kept_ = picture;
+    // Premultiplied colour over black is the colour itself, made opaque.
+    if (choice_.overBlack)
+      for (std::size_t i = 3; i < kept_.pixels.size(); i += 4) kept_.pixels[i] = 255;
   }
   void Finish() override {
     if (kept_.Empty()) throw HostError("no frame was rendered for " + file_.FinalPath());
@@ -53,7 +57,7 @@ class StillSink final : public OutputSink {
 
  private:
   PendingFile file_;
-  std::optional<int> frame_;
+  StillChoice choice_;
   ffglhost::Image kept_;
 };
 
@@ -81,12 +85,12 @@ bool IsStillOutput(const std::string& path) {
 }
 
 std::unique_ptr<OutputSink> OpenOutput(const std::string& path, int width, int height, double fps,
-                                       std::optional<int> stillFrame) {
+                                       const StillChoice& still) {
   const std::string extension = Extension(path);
   std::optional<SequencePattern> pattern = SequencePattern::Parse(path);
   if (extension == ".png") {
     if (pattern) return std::make_unique<SequenceSink>(std::move(*pattern));
-    return std::make_unique<StillSink>(path, stillFrame);
+    return std::make_unique<StillSink>(path, still);
   }
   if (extension == ".mp4") {
     if (pattern) throw HostError("a numbered output (" + path + ") must be a .png sequence");

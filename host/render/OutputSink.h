@@ -21,10 +21,14 @@ class OutputSink {
 };
 
 // Checks the name and makes the output (which creates its folder and a
-// temporary file, so an unwritable path fails at once). `stillFrame` picks
-// the frame a .png still keeps (default: the last). Throws ffglhost::HostError.
+// temporary file, so an unwritable path fails at once). Throws
+// ffglhost::HostError.
+struct StillChoice {
+  std::optional<int> frame;  // the frame a .png still keeps (default: the last)
+  bool overBlack = false;    // opaque, as the video shows it, instead of keeping alpha
+};
 std::unique_ptr<OutputSink> OpenOutput(const std::string& path, int width, int height, double fps,
-                                       std::optional<int> stillFrame = std::nullopt);
+                                       const StillChoice& still = {});
 
 // True for a name that makes one .png still.
 bool IsStillOutput(const std::string& path);

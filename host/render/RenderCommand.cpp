@@ -37,7 +37,7 @@ struct Plan {
   double fps = kDefaultFps;
   int frames = 1;
   std::string output;
-  std::optional<std::string> still;  // a second output: one frame as .png
+  std::optional<std::string> still;  // a second output: one frame as .png, over black like the video
   int stillFrame = 0;
 };
 
@@ -128,7 +128,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted) {
   const Plan plan = MakePlan(o, reader.get());
   std::vector<std::unique_ptr<OutputSink>> outputs;
   outputs.push_back(OpenOutput(plan.output, plan.width, plan.height, plan.fps));
-  if (plan.still) outputs.push_back(OpenOutput(*plan.still, plan.width, plan.height, plan.fps, plan.stillFrame));
+  if (plan.still) outputs.push_back(OpenOutput(*plan.still, plan.width, plan.height, plan.fps, {plan.stillFrame, true}));
 
   ffglhost::Host host;
   ffglhost::PluginInstance instance(library, host, plan.width, plan.height);
@@ -138,7 +138,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted) {
 
   Progress progress(plan.frames);
   for (int frame = 0; frame < plan.frames; ++frame) {
-    if (interrupted()) throw HostError("interrupted; nothing was written");
+    if (interrupted()) throw HostError("interrupted at frame " + std::to_string(frame));
     ffglhost::FrameSettings clock;
     // Computed from the frame number, never accumulated, so time cannot drift.
     clock.time = o.start + frame / plan.fps;

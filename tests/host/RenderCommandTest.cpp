@@ -5,6 +5,8 @@
 #include "MediaReader.h"
 #include "PngFile.h"
 #include "RunCommand.h"
+#include "SequencePattern.h"
+#include "HostError.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -178,6 +180,28 @@ TEST(RenderCommand, WithoutArgumentsRendersTheDemoToOut) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   EXPECT_NE(demo.out.find("-> out/demo.mp4 and out/demo_still.png"), std::string::npos) << demo.out;
   EXPECT_EQ(FolderEntries(scratch.Path()), (std::vector<std::string>{"out", "out/demo.mp4", "out/demo_still.png"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SequencePattern, NumbersFramesAndRefusesOtherPercentSequences) {
+  struct Case {
+    const char* pattern;
+    long number;
+    const char* name;
+  };
+  const Case cases[] = {{"f/%05d.png", 7, "f/00007.png"}, {"%d.png", 12, "12.png"},
+                        {"a%%b_%3d.png", 5, "a%b_005.png"}, {"x%02d.png", 123, "x123.png"}};
+  for (const Case& c : cases) {
+    const auto pattern = ffglrender::SequencePattern::Parse(c.pattern);
+    ASSERT_TRUE(pattern.has_value()) << c.pattern;
+    EXPECT_EQ(pattern->Name(c.number), c.name);
+  }
+  EXPECT_FALSE(ffglrender::SequencePattern::Parse("plain.png").has_value());
+  for (const char* bad : {"%s.png", "%d_%d.png", "%n.png", "%5.png", "%x.png", "end%"})
+    EXPECT_THROW(ffglrender::SequencePattern::Parse(bad), ffglhost::HostError) << bad;
 }
 
 }  // namespace
