@@ -13,7 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include <unistd.h>
 
 namespace shadertest {
 namespace {
