@@ -1,0 +1,126 @@
+// The motion field: thresholds that follow Motion_Sens, the warm-up, and a
+// history that spreads and fades by the per-frame decay factor.
+#include "FieldPassFixture.h"
+#include "fx/core/FrameGeometry.h"
+#include "fx/fields/MotionField.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace fieldtest;
+
+constexpr int kColumns = 480;
+constexpr int kRows = 16;
+
+float Extreme(const Picture& picture, int channel, bool largest) {
+  float result = picture.At(0, 0)[channel];
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x)
+      result = largest ? std::max(result, picture.At(x, y)[channel]) : std::min(result, picture.At(x, y)[channel]);
+  return result;
+}
+
+class MotionFieldTest : public FieldPassTest {
+ protected:
+  void SetUp() override {
+    FieldPassTest::SetUp();
+    ASSERT_TRUE(motion_.Compile());
+    ASSERT_TRUE(motion_.MakeTargets(kRows));
+  }
+  void TearDown() override {
+    motion_.ReleaseGL();
+    FieldPassTest::TearDown();
+  }
+
+  Picture Run(const InputTexture& input, float sens, float decay = 0.92f) {
+    Checked([&] { motion_.Run(FrameFor(kRows, input.Name()), sens, decay, Quad()); });
+    return ReadTexture(motion_.NewestTexture());
+  }
+
+  fx::MotionField motion_;
+};
+
+TEST_F(MotionFieldTest, RawMotionRisesBetweenTheThresholdsOfTheSensitivity) {
+  // Lower and upper threshold of the luma change for each Motion_Sens.
+  struct Case {
+    float sens, lower, upper;
+  };
+  const Case cases[] = {{0.0f, 0.14f, 0.37f}, {0.6f, 0.0632f, 0.178f}, {1.0f, 0.012f, 0.05f}};
+  const InputTexture black(Picture(kColumns, kRows, Grey(0.0f)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sens);
+    ASSERT_TRUE(motion_.MakeTargets(kRows));
+    // Three bands: just below the lower threshold, half way, just above the upper.
+    const float changes[3] = {c.lower - 0.004f, 0.5f * (c.lower + c.upper), c.upper + 0.004f};
+    const InputTexture bands(Picture::From(kColumns, kRows, [&](int x, int) { return Grey(changes[x / 160]); }));
+    Run(black, c.sens);
+    Run(black, c.sens);
+    const Picture field = Run(bands, c.sens);
+    const float expectedRaw[3] = {0.0f, 0.5f, 1.0f};
+    for (int band = 0; band < 3; ++band) {
+      const Rgba& texel = field.At(80 + 160 * band, kRows / 2);
+      EXPECT_NEAR(texel[1], expectedRaw[band], 2e-3f) << "band " << band;
+      EXPECT_NEAR(texel[0], expectedRaw[band], 2e-3f) << "history takes the raw motion";
+      EXPECT_NEAR(texel[2], changes[band], 1e-3f) << "luma kept for the next frame";
+      EXPECT_EQ(texel[3], 1.0f);
+    }
+  }
+}
+
+TEST_F(MotionFieldTest, NoRawMotionUntilTwoRunsAfterTheTargetsAreMade) {
+  const InputTexture black(Picture(kColumns, kRows, Grey(0.0f)));
+  const InputTexture white(Picture(kColumns, kRows, Grey(1.0f)));
+  for (int making = 0; making < 2; ++making) {
+    SCOPED_TRACE(making);
+    // Every run sees the whole picture change.
+    const Picture first = Run(white, 1.0f);
+    const Picture second = Run(black, 1.0f);
+    const Picture third = Run(white, 1.0f);
+    for (const Picture* early : {&first, &second}) {
+      EXPECT_EQ(Extreme(*early, 1, true), 0.0f);
+      EXPECT_EQ(Extreme(*early, 0, true), 0.0f);
+    }
+    EXPECT_EQ(Extreme(third, 1, false), 1.0f);
+    ASSERT_TRUE(motion_.MakeTargets(kRows));
+  }
+}
+
+TEST_F(MotionFieldTest, HistorySpreadsToTheFourNeighboursAndFadesByTheDecayFactor) {
+  struct Case {
+    float motionDecay, previousStep, factor;
+  };
+  // Frame-rate independent: two frames at 60 fps fade as much as one at 30;
+  // the fade never stops altogether.
+  const Case cases[] = {{0.92f, 1.0f / 60.0f, 0.92f}, {0.92f, 1.0f / 30.0f, 0.8464f}, {1.5f, 1.0f / 60.0f, 0.999f}};
+  const InputTexture black(Picture(kColumns, kRows, Grey(0.0f)));
+  const InputTexture block(Picture::From(kColumns, kRows, [](int x, int y) {
+    return Grey(x >= 200 && x < 220 && y >= 5 && y < 10 ? 1.0f : 0.0f);
+  }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.motionDecay);
+    const float decay = fx::DecayFactor(c.motionDecay, c.previousStep);
+    EXPECT_NEAR(decay, c.factor, 1e-5f);
+    ASSERT_TRUE(motion_.MakeTargets(kRows));
+    Run(black, 0.6f, decay);
+    Run(black, 0.6f, decay);
+    Picture previous = Run(block, 0.6f, decay);
+    ASSERT_EQ(previous.At(210, 7)[0], 1.0f);
+    // The block stands still from here on: only the history remains.
+    for (int still = 0; still < 2; ++still) {
+      const Picture field = Run(block, 0.6f, decay);
+      for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+          const float nb = 0.25f * (previous.Clamped(x + 1, y)[0] + previous.Clamped(x - 1, y)[0] +
+                                    previous.Clamped(x, y + 1)[0] + previous.Clamped(x, y - 1)[0]);
+          const float expected = 0.5f * (previous.At(x, y)[0] + nb) * c.factor;
+          ASSERT_NEAR(field.At(x, y)[0], expected, 1e-3f) << x << ", " << y;
+          ASSERT_EQ(field.At(x, y)[1], 0.0f) << x << ", " << y;
+        }
+      }
+      previous = field;
+    }
+  }
+}
+
+}  // namespace
