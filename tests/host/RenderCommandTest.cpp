@@ -169,6 +169,12 @@ TEST(RenderCommand, WritesAnMp4OverBlack) {
       if (source.At(x, y)[3] == 255 && first.At(x, y)[0] > 60) ++figure;
   EXPECT_GT(figure, 10);
   EXPECT_EQ(FolderEntries(scratch.Path()), (std::vector<std::string>{"clip.mp4"}));
+
+  // A video reads back as an input, at its own size and rate by default.
+  const CommandResult again = RenderTestEffect({"--input", scratch / "clip.mp4", "--output", scratch / "again/%d.png"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("Rendered 3 frames (64x36, 30 fps"), std::string::npos) << again.out;
+  EXPECT_TRUE(kyvitest::ImagesNear(ReadPicture(scratch / "again/1.png"), first, 1));
 }
 
 TEST(RenderCommand, WithoutArgumentsRendersTheDemoToOut) {
