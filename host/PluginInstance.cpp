@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <sstream>
+#include <utility>
 
 namespace ffglhost {
 namespace {
@@ -145,9 +147,10 @@ void PluginInstance::SendChangedParameters() {
     if (SameBits(wanted_[i], sent_[i])) continue;
     const SetParameterStruct change{static_cast<FFUInt32>(i), FloatBits(wanted_[i])};
     if (library_.CallWith(ffcode::SET_PARAMETER, &change, id_).UIntValue != FF_SUCCESS) {
-      wanted_[i] = sent_[i];
-      throw HostError("the plugin refused value " + std::to_string(change.NewParameterValue.UIntValue) +
-                      " for parameter " + library_.Parameters()[i].name);
+      const float refused = std::exchange(wanted_[i], sent_[i]);
+      std::ostringstream message;
+      message << "the plugin refused value " << refused << " for parameter " << library_.Parameters()[i].name;
+      throw HostError(message.str());
     }
     sent_[i] = wanted_[i];
   }
