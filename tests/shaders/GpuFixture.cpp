@@ -72,7 +72,7 @@ Program::Program(const std::vector<std::string>& paramNames, std::string_view fr
 
 Program::~Program() { program_.Release(); }
 
-Image Program::Render(int width, int height, const std::vector<Binding>& textures,
+Image Program::Render(int width, int height, std::initializer_list<Binding> textures,
                       const std::function<void(ffgl::ShaderProgram&)>& setUniforms) {
   fx::RenderTarget target;
   ffgl::ScreenQuad quad;
@@ -81,26 +81,12 @@ Image Program::Render(int width, int height, const std::vector<Binding>& texture
     throw std::runtime_error("render target or quad could not be made");
   while (glGetError() != GL_NO_ERROR) {
   }
-  {
-    fx::ScopedFramebufferBinding bound(target.Framebuffer());
-    glViewport(0, 0, width, height);
-    program_.Use();
+  fx::DrawPass(target, program_, textures, quad, [&] {
     SetSamplerUnits(program_);
     program_.Set("maxUV", 1.0f, 1.0f);
     program_.Set("resolution", static_cast<float>(width), static_cast<float>(height));
     if (setUniforms) setUniforms(program_);
-    for (const Binding& binding : textures) {
-      glActiveTexture(GL_TEXTURE0 + binding.unit);
-      glBindTexture(GL_TEXTURE_2D, binding.texture);
-    }
-    quad.Draw();
-    for (const Binding& binding : textures) {
-      glActiveTexture(GL_TEXTURE0 + binding.unit);
-      glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
-  }
+  });
   Image image{width, height, std::vector<Vec4>(static_cast<std::size_t>(width * height))};
   glBindTexture(GL_TEXTURE_2D, target.Texture());
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, image.texels.data());

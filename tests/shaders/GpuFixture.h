@@ -6,9 +6,11 @@
 #include "GL.h"
 #include "Params.h"
 #include "ShaderProgram.h"
+#include "fx/core/Pass.h"
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,10 +48,8 @@ struct Image {
   const Vec4& At(int x, int y) const { return texels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-struct Binding {
-  GLuint unit;
-  GLuint texture;
-};
+// A texture on a unit for one draw.
+using Binding = fx::PassTexture;
 
 // A program made of the kit's vertex shader and a wrapped fragment code.
 class Program {
@@ -67,7 +67,7 @@ class Program {
   // Draws a full-screen quad into a width x height RGBA32F target with the
   // textures bound, after every sampler is given the framework's unit, maxUV
   // (1, 1), resolution the target size and setUniforms has run.
-  Image Render(int width, int height, const std::vector<Binding>& textures,
+  Image Render(int width, int height, std::initializer_list<Binding> textures,
                const std::function<void(ffgl::ShaderProgram&)>& setUniforms = {});
 
  private:

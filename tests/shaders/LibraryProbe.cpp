@@ -12,7 +12,7 @@ std::string ProbeFragmentCode(std::string_view cases) {
   return fx::AssemblePreVariant(source);
 }
 
-std::vector<Vec4> RunProbe(std::string_view cases, int count, const std::vector<Binding>& textures,
+std::vector<Vec4> RunProbe(std::string_view cases, int count, std::initializer_list<Binding> textures,
                            const std::function<void(ffgl::ShaderProgram&)>& setUniforms) {
   Program program(kLibraryParams, ProbeFragmentCode(cases));
   EXPECT_TRUE(program.Ready()) << "the probe program did not build";

@@ -20,7 +20,7 @@ std::string ProbeFragmentCode(std::string_view cases);
 
 // Compiles and draws the probe; fails the calling test (and returns nothing)
 // when the program does not build.
-std::vector<Vec4> RunProbe(std::string_view cases, int count, const std::vector<Binding>& textures = {},
+std::vector<Vec4> RunProbe(std::string_view cases, int count, std::initializer_list<Binding> textures = {},
                            const std::function<void(ffgl::ShaderProgram&)>& setUniforms = {});
 
 // Component-wise comparison with a label naming the case.
