@@ -1,5 +1,7 @@
 // The host's own checks: a state change a plugin forgets to undo is named,
 // and a GL error is recorded, whether or not the driver has a debug callback.
+#include "GLContext.h"
+#include "GLDebugLog.h"
 #include "GLObjects.h"
 #include "GLStateSnapshot.h"
 #include "Host.h"
@@ -67,6 +69,16 @@ TEST(GLChecks, RecordsErrorsOnce) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("GL error", 0), 0u) << errors[0];
   EXPECT_TRUE(host.TakeGLErrors().empty());
+}
+
+TEST(GLChecks, PollsTheErrorFlagWithoutACallback) {
+  // A driver without KHR_debug: the log falls back to glGetError.
+  ffglhost::GLContext context;
+  ffglhost::LoadHostGL();
+  ffglhost::GLDebugLog log;
+  glEnable(0x1234);
+  EXPECT_EQ(log.Take(), (std::vector<std::string>{"GL error flag left set: GL_INVALID_ENUM"}));
+  EXPECT_TRUE(log.Take().empty());
 }
 
 TEST(OutputCapture, CatchesWhatIsPrintedAndRestoresTheStream) {
