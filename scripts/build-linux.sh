@@ -15,9 +15,9 @@ build_dir=${KYVI_BUILD_DIR:-$root_dir/build}
 win_dir=${KYVI_BUILD_WIN_DIR:-$root_dir/build-win}
 jobs=${KYVI_JOBS:-2}
 
-args=(-DKYVI_WINDOWS_DLL="$win_dir/plugin/Kyvi_Quorvelin.dll")
-# Optimised build for a new folder; an existing folder keeps the type it has.
-[[ -f $build_dir/CMakeCache.txt ]] || args+=(-DCMAKE_BUILD_TYPE=Release)
-
-cmake -S "$root_dir" -B "$build_dir" -G Ninja "${args[@]}"
+# The project's default build type (optimised, with debug info) is the one
+# every developer builds with, so CI sees the same warnings they do: GCC 12
+# reports false -Wrestrict and -Warray-bounds faults at -O3 that -O2 does not.
+cmake -S "$root_dir" -B "$build_dir" -G Ninja \
+  -DKYVI_WINDOWS_DLL="$win_dir/plugin/Kyvi_Quorvelin.dll"
 ninja -C "$build_dir" -j "$jobs" "$@"

@@ -16,6 +16,11 @@ find_program(CMAKE_RC_COMPILER NAMES ${KYVI_MINGW_TRIPLE}-windres)
 find_program(CMAKE_AR NAMES ${KYVI_MINGW_TRIPLE}-gcc-ar-posix ${KYVI_MINGW_TRIPLE}-ar)
 find_program(CMAKE_RANLIB NAMES ${KYVI_MINGW_TRIPLE}-gcc-ranlib-posix ${KYVI_MINGW_TRIPLE}-ranlib)
 
+# Release is -O2 here, as in the Linux builds: GCC 12 reports false -Wrestrict
+# and -Warray-bounds faults at -O3, which -Werror would turn into failures.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
+
 if(NOT KYVI_MINGW_PREFIX)
   if(DEFINED ENV{KYVI_MINGW_PREFIX})
     set(KYVI_MINGW_PREFIX "$ENV{KYVI_MINGW_PREFIX}")
