@@ -22,7 +22,10 @@ struct CacheKey {
 struct CacheEntry {
   GLuint program = 0;
   int references = 0;
+  std::uint64_t id = 0;  // users find their entry by this, never by address
 };
+
+std::uint64_t nextEntryId = 1;
 
 std::mutex cacheMutex;
 std::map<CacheKey, CacheEntry>& Cache() {
@@ -105,10 +108,10 @@ bool ShaderProgram::Compile(std::string_view vertexSource, std::string_view frag
     if (found != cache.end()) cache.erase(found);
     const GLuint program = Link(vertexSource, fragmentSource);
     if (program == 0) return false;
-    found = cache.emplace(std::move(key), CacheEntry{program, 1}).first;
+    found = cache.emplace(std::move(key), CacheEntry{program, 1, nextEntryId++}).first;
   }
   program_ = found->second.program;
-  sharedEntry_ = &found->first;  // map nodes never move
+  entryId_ = found->second.id;
   return true;
 }
 
@@ -119,7 +122,7 @@ void ShaderProgram::Release() {
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-      if (&it->first != sharedEntry_) continue;
+      if (it->second.id != entryId_) continue;
       if (--it->second.references <= 0) {
         glDeleteProgram(it->second.program);
         cache.erase(it);
@@ -128,7 +131,7 @@ void ShaderProgram::Release() {
     }
   }
   program_ = 0;
-  sharedEntry_ = nullptr;
+  entryId_ = 0;
 }
 
 GLint ShaderProgram::Location(std::string_view name) {

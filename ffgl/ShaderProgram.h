@@ -6,6 +6,7 @@
 
 #include "GL.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,9 @@ class ShaderProgram {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   GLuint program_ = 0;
-  const void* sharedEntry_ = nullptr;  // identifies our entry in the shared cache
+  // Our entry in the shared cache. An entry replaced because GL lost its
+  // program is gone for its old users too: their release touches nothing.
+  std::uint64_t entryId_ = 0;
   std::unordered_map<std::string, GLint, Hash, std::equal_to<>> locations_;
 };
 
