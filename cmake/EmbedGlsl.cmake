@@ -23,11 +23,23 @@ function(kyvi_embed_glsl target ns)
     list(APPEND sources ${out})
     string(APPEND decls "namespace ${ns} { extern const std::string_view ${stem}; }\n")
   endforeach()
-  get_property(previous GLOBAL PROPERTY KYVI_GLSL_DECLS_${target})
-  set(all "${previous}${decls}")
-  set_property(GLOBAL PROPERTY KYVI_GLSL_DECLS_${target} "${all}")
-  file(WRITE ${header}.in "// Generated: embedded GLSL sources.\n#pragma once\n#include <string_view>\n${all}")
-  configure_file(${header}.in ${header} COPYONLY)
+  set_property(GLOBAL APPEND_STRING PROPERTY KYVI_GLSL_DECLS_${target} "${decls}")
+  # The header is written once, when the whole project has been read: written
+  # after each call, a re-run of CMake would first write a shorter header, then
+  # the full one again, and every file including it would rebuild.
+  get_property(deferred GLOBAL PROPERTY KYVI_GLSL_DEFERRED_${target})
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY KYVI_GLSL_DEFERRED_${target} TRUE)
+    # EVAL so that the arguments are taken now; a deferred call reads variables late.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]]
+      CALL _kyvi_write_glsl_header [[${target}]] [[${header}]])")
+  endif()
   target_sources(${target} PRIVATE ${sources})
   target_include_directories(${target} PUBLIC ${gen_dir})
+endfunction()
+
+function(_kyvi_write_glsl_header target header)
+  get_property(all GLOBAL PROPERTY KYVI_GLSL_DECLS_${target})
+  file(WRITE ${header}.in "// Generated: embedded GLSL sources.\n#pragma once\n#include <string_view>\n${all}")
+  configure_file(${header}.in ${header} COPYONLY)
 endfunction()
