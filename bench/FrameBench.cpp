@@ -1,0 +1,89 @@
+// Frame cost of the Kyvi Quorvelin plugin through the headless host, and how
+// many heap allocations the plugin makes per frame once it is running
+// (expected: none). The frames are raw PROCESS_OPENGL calls followed by
+// glFinish, so the time is the plugin's GPU work on this machine and the
+// allocation count is the plugin's alone.
+#include "Host.h"
+#include "HostGL.h"
+#include "PluginInstance.h"
+#include "PluginLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every allocation in the process, the plugin's included (the plugin
+// library resolves operator new through the executable).
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void QuorvelinFrame(benchmark::State& state, const char* scope, const char* motionMode) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  ffglhost::Host host;
+  ffglhost::PluginLibrary library(KYVI_QUORVELIN_PATH);
+  ffglhost::PluginInstance instance(library, host, width, height);
+  instance.SetParameterText("Scope", scope);
+  instance.SetParameterText("Motion_Mode", motionMode);
+  ffglhost::Image input(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto level = static_cast<std::uint8_t>((x * 255) / std::max(1, width - 1));
+      input.Set(x, y, {level, level, level, 255});
+    }
+  ffglhost::FrameSettings settings;
+  for (int warm = 0; warm < 3; ++warm) {
+    settings.time += 1.0 / 60.0;
+    instance.Process(input, settings);  // uploads the input, makes every target
+  }
+  FFGLTextureStruct texture{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                            static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                            instance.InputTextureName()};
+  FFGLTextureStruct* inputs[] = {&texture};
+  ProcessOpenGLStruct frame{1, inputs, instance.FramebufferName()};
+  glBindFramebuffer(GL_FRAMEBUFFER, instance.FramebufferName());
+  glViewport(0, 0, width, height);
+  long frames = 0;
+  long pluginAllocations = 0;
+  for (auto _ : state) {
+    const long before = allocations.load();
+    benchmark::DoNotOptimize(library.CallWith(ffcode::PROCESS_OPENGL, &frame, instance.Id()));
+    pluginAllocations += allocations.load() - before;
+    glFinish();
+    ++frames;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.counters["allocs/frame"] = frames ? static_cast<double>(pluginAllocations) / static_cast<double>(frames) : 0.0;
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(QuorvelinFrame, full_frame, "Full Frame", "No Motion")
+    ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(QuorvelinFrame, person_motion, "Person", "Motion")
+    ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
+  setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
+  setenv("FX_DEMO_CLOCK", "1", 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
