@@ -16,7 +16,7 @@ struct FieldCapture {
 
 class ProbeAccess {
  public:
-  enum Slot { kMask = 0, kMotion = 1, kPhysics = 2, kReveal = 3, kCurrentInput = 4 };
+  enum Slot { kMask = 0, kMotion = 1, kPhysics = 2, kReveal = 3, kCurrentInput = 4, kMainUnit15 = 5 };
 
   explicit ProbeAccess(const std::string& path) {
     // The host has the library open already; this only finds its symbols.
@@ -41,6 +41,10 @@ class ProbeAccess {
   float FrameStep() const { return value_(0); }
   int OffscreenWidth() const { return static_cast<int>(value_(1)); }
   int FieldRows() const { return static_cast<int>(value_(3)); }
+  // What the main program drew with: its fxInertiaPre uniform, and whether a
+  // texture was bound on the reveal unit.
+  float MainInertiaPre() const { return value_(4); }
+  bool MainRevealUnitBound() const { return value_(5) != 0.0f; }
 
  private:
   using ReadFn = int (*)(int, float*, int, int*, int*);
