@@ -1,0 +1,64 @@
+#include "MotionE2E.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace motione2e {
+
+ffglhost::Host* HostTest::host_ = nullptr;
+
+void HostTest::SetUpTestSuite() { host_ = new ffglhost::Host(); }
+
+void HostTest::TearDownTestSuite() {
+  delete host_;
+  host_ = nullptr;
+}
+
+Image HostTest::Frame(ffglhost::PluginInstance& instance, const Image& input, int frame) {
+  ffglhost::FrameSettings settings;
+  settings.time = frame * kFrameSeconds;
+  const ffglhost::FrameResult result = instance.Process(input, settings);
+  EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
+  EXPECT_TRUE(result.report.Clean()) << "frame " << frame << ": " << result.report.Summary();
+  return result.output;
+}
+
+void ProbeTest::SetUp() {
+  library_ = std::make_unique<ffglhost::PluginLibrary>(kyvitest::FieldProbePath());
+  probe_ = std::make_unique<ProbeAccess>(kyvitest::FieldProbePath());
+}
+
+Image BarPicture(int width, int height, int x0, int barWidth, int barRows, std::uint8_t background) {
+  Image image(width, height, {background, background, background, 255});
+  for (int y = 0; y < std::min(barRows, height); ++y)
+    for (int x = std::max(0, x0); x < std::min(width, x0 + barWidth); ++x) image.Set(x, y, {255, 255, 255, 255});
+  return image;
+}
+
+Image DiscPicture(int width, int height, double centreX, double centreY, double radius, std::uint8_t grey,
+                  double rim) {
+  Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double distance = std::hypot(x + 0.5 - centreX, y + 0.5 - centreY);
+      const double cover = std::clamp((radius - distance) / rim + 0.5, 0.0, 1.0);
+      const auto alpha = static_cast<std::uint8_t>(std::lround(cover * 255.0));
+      const auto colour = static_cast<std::uint8_t>(std::lround(cover * grey));
+      image.Set(x, y, {colour, colour, colour, alpha});
+    }
+  return image;
+}
+
+int MaxDifference(const Image& a, const Image& b) {
+  int worst = 0;
+  for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+  return worst;
+}
+
+int FieldColumn(int x, int pictureWidth) {
+  return static_cast<int>((x + 0.5) * 480.0 / pictureWidth);
+}
+
+}  // namespace motione2e
