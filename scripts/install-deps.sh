@@ -40,7 +40,7 @@ apt_update() {
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   libglew-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libpng-dev glslang-tools
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
