@@ -15,11 +15,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
   SetViewport(*viewport);
   if (!shader_.Compile(ffgl::MainVertexShader(), GetWrappedFragmentShader())) return FF_FAIL;
   if (!quad_.Initialise()) return FF_FAIL;
-  defaultLocations_ = {shader_.Location("time"),       shader_.Location("deltaTime"),
-                       shader_.Location("frame"),      shader_.Location("resolution"),
-                       shader_.Location("bpm"),        shader_.Location("phase")};
-  paramLocations_.clear();
-  for (const auto& param : Params()) paramLocations_.push_back(shader_.Location(param->GetName()));
+  uniforms_.Resolve(shader_, Params());
   return Init();
 }
 
@@ -37,28 +33,20 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
 FFResult Plugin::DeInitGL() {
   shader_.Release();
   quad_.Release();
-  paramLocations_.clear();
+  uniforms_.Reset();
   Clean();
   return FF_SUCCESS;
 }
 
-void Plugin::SendDefaultUniforms() {
+ffgl::DefaultUniformValues Plugin::DefaultValues() const {
   const FFGLViewportStruct& viewport = GetViewport();
-  const DefaultLocations& at = defaultLocations_;
-  if (at.time >= 0) glUniform1f(at.time, clockTime);
-  if (at.deltaTime >= 0) glUniform1f(at.deltaTime, clockDeltaTime);
-  if (at.frame >= 0) glUniform1i(at.frame, clockFrame);
-  if (at.resolution >= 0)
-    glUniform2f(at.resolution, static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-  if (at.bpm >= 0) glUniform1f(at.bpm, GetBpm());
-  if (at.phase >= 0) glUniform1f(at.phase, GetBarPhase());
+  return {clockTime,  clockDeltaTime, clockFrame, static_cast<float>(viewport.width),
+          static_cast<float>(viewport.height), GetBpm(), GetBarPhase()};
 }
 
-void Plugin::SendParams() {
-  const auto& params = Params();
-  for (std::size_t i = 0; i < params.size() && i < paramLocations_.size(); ++i)
-    if (paramLocations_[i] >= 0) glUniform1f(paramLocations_[i], params[i]->GetValue());
-}
+void Plugin::SendDefaultUniforms() { uniforms_.SendDefaults(DefaultValues()); }
+
+void Plugin::SendParams() { uniforms_.SendParams(Params()); }
 
 Effect::Effect() {
   SetMinInputs(1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CFFGLPlugin.h"
+#include "ProgramUniforms.h"
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
 
@@ -38,6 +39,9 @@ class Plugin : public CFFGLPlugin {
   void SetFragmentShader(std::string code) { fragmentCode_ = std::move(code); }
   void SendDefaultUniforms();
   void SendParams();
+  // The values the default uniforms carry this frame (resolution: the
+  // viewport given at set-up or the last resize).
+  ffgl::DefaultUniformValues DefaultValues() const;
 
   ffgl::ShaderProgram& MainShader() { return shader_; }
   const ffgl::ScreenQuad& Quad() const { return quad_; }
@@ -51,12 +55,8 @@ class Plugin : public CFFGLPlugin {
   std::string fragmentCode_;
   ffgl::ShaderProgram shader_;
   ffgl::ScreenQuad quad_;
-  struct DefaultLocations {
-    GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
-  };
   // Resolved once per GL set-up so the frame path looks nothing up by name.
-  DefaultLocations defaultLocations_;
-  std::vector<GLint> paramLocations_;
+  ffgl::ProgramUniforms uniforms_;
 };
 
 class Effect : public Plugin {

@@ -2,8 +2,31 @@
 
 #include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
 
 #include <algorithm>
+#include <optional>
+
+namespace {
+
+bool HasUsableInput(const ProcessOpenGLStruct* frame) {
+  if (!frame || frame->numInputTextures == 0 || !frame->inputTextures || !frame->inputTextures[0])
+    return false;
+  const FFGLTextureStruct& input = *frame->inputTextures[0];
+  // A zero-sized picture or allocation has nothing to read from.
+  return input.Width != 0 && input.Height != 0 && input.HardwareWidth != 0 && input.HardwareHeight != 0;
+}
+
+float ShareOf(FFUInt32 picture, FFUInt32 allocated) {
+  return std::min(1.0f, static_cast<float>(picture) / static_cast<float>(allocated));
+}
+
+float Read(const ffglqs::Param* param, float fallback) { return param ? param->GetValue() : fallback; }
+
+}  // namespace
+
+// ---- Construction and setup -------------------------------------------------
 
 FXBase::FXBase() : clock_(fx::WallClockNanoseconds()) {
   SetMinInputs(1);
@@ -13,7 +36,7 @@ FXBase::FXBase() : clock_(fx::WallClockNanoseconds()) {
 FXBase::~FXBase() = default;
 
 void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMaterial, int maskPreset) {
-  autoMaterial_ = fx::ClampAutoMaterial(autoMaterial);
+  debrisConfig_.autoMaterial = fx::ClampAutoMaterial(autoMaterial);
   studio3D_ = studio3D;
   frameworkMotion_ = fx::WantsFrameworkMotion(Params());
   for (auto& param : fx::MakeCommonParams(frameworkMotion_, studio3D, maskPreset))
@@ -23,8 +46,12 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
 
   genericInertia_ = fx::UsesGenericInertia(effectSource);
   SetFragmentShader(fx::AssembleMainProgram(effectSource, studio3D, frameworkMotion_));
-  if (stateEnabled_) stateFragmentCode_ = fx::AssembleStateVariant(effectSource);
-  if (preEnabled_) preFragmentCode_ = fx::AssemblePreVariant(effectSource);
+  if (memoryConfig_.stateEnabled) memoryConfig_.stateFragmentCode = fx::AssembleStateVariant(effectSource);
+  if (memoryConfig_.preEnabled) memoryConfig_.preFragmentCode = fx::AssemblePreVariant(effectSource);
+
+  fields_.Configure(frameworkMotion_, genericInertia_);
+  memory_.Configure(memoryConfig_);
+  debris_.Configure(debrisConfig_);
 }
 
 // The table is fixed after setup, so the framework's own parameters are found
@@ -36,25 +63,38 @@ void FXBase::ResolveCommonParams() {
              find("Scope"),       find("Mask_Source"), find("Luma_Key"), find("Render_Scale")};
 }
 
-float FXBase::Read(const ffglqs::Param* param, float fallback) {
-  return param ? param->GetValue() : fallback;
+fx::FrameParams FXBase::ReadParams() const {
+  fx::FrameParams values;
+  values.scope = Read(params_.scope, values.scope);
+  values.maskSource = Read(params_.maskSource, values.maskSource);
+  values.lumaKey = Read(params_.lumaKey, values.lumaKey);
+  values.edgeSmooth = Read(params_.edgeSmooth, values.edgeSmooth);
+  values.motionMode = Read(params_.motionMode, values.motionMode);
+  values.motion = Read(params_.motion, values.motion);
+  values.motionSens = Read(params_.motionSens, values.motionSens);
+  values.motionDecay = Read(params_.motionDecay, values.motionDecay);
+  values.inertia = Read(params_.inertia, values.inertia);
+  values.debris = Read(params_.debris, values.debris);
+  values.material = Read(params_.material, values.material);
+  values.renderScale = Read(params_.renderScale, values.renderScale);
+  return values;
 }
 
 void FXBase::EnableState(float scale, int passesPerFrame) {
-  stateEnabled_ = true;
-  stateScale_ = scale;
-  statePasses_ = std::max(1, passesPerFrame);
+  memoryConfig_.stateEnabled = true;
+  memoryConfig_.stateScale = scale;
+  memoryConfig_.statePasses = std::max(1, passesPerFrame);
 }
 
 void FXBase::EnablePre(float scale) {
-  preEnabled_ = true;
-  preScale_ = scale;
+  memoryConfig_.preEnabled = true;
+  memoryConfig_.preScale = scale;
 }
 
 void FXBase::EnableHistory(int frames, float scale, float intervalSeconds) {
-  echoCount_ = std::clamp(frames, 0, 4);
-  echoScale_ = scale;
-  echoInterval_ = intervalSeconds;
+  memoryConfig_.echoCount = std::clamp(frames, 0, 4);
+  memoryConfig_.echoScale = scale;
+  memoryConfig_.echoInterval = intervalSeconds;
 }
 
 void FXBase::Update() {
@@ -62,4 +102,204 @@ void FXBase::Update() {
   clockTime = clock_.Time();
   clockDeltaTime = clock_.DeltaTime();
   clockFrame = clock_.Frame();
+}
+
+// ---- GL set-up and clean-up -------------------------------------------------
+
+FFResult FXBase::Init() {
+  setupViewport_ = GetViewport();
+  SetUpMainProgram();
+  const fx::SubsystemSetup setup = SetupFor();
+  if (!fields_.Init()) return FF_FAIL;
+  if (!memory_.Init(setup) || !debris_.Init(setup) || !diagnostics_.Init(setup)) return FF_FAIL;
+  return FF_SUCCESS;
+}
+
+fx::SubsystemSetup FXBase::SetupFor() {
+  return {&MainShader(), &Params(), setupViewport_, frameworkMotion_, genericInertia_};
+}
+
+// Samplers keep their unit in the program, so every one the table names is
+// set here once, memory samplers included, and frames only bind textures.
+void FXBase::SetUpMainProgram() {
+  ffgl::ShaderProgram& program = MainShader();
+  main_ = {program.Location("maxUV"), program.Location("fieldTexel"), program.Location("resolution"),
+           program.Location("beatClock"), program.Location("fxInertiaPre")};
+  for (const fx::units::Sampler& sampler : fx::units::kMainSamplers)
+    fx::SetSamplerUnit(program, sampler.name, static_cast<GLint>(sampler.unit));
+}
+
+void FXBase::Clean() {
+  fields_.Release();
+  memory_.Release();
+  debris_.Release();
+  diagnostics_.Release();
+  plainCopy_.Release();
+  plainCopyFailed_ = false;
+  fx::ReleasePooledTarget(offscreen_);
+  offscreenSize_ = {0, 0};
+  main_ = {};
+  frame_ = {};
+}
+
+// ---- The frame --------------------------------------------------------------
+
+FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
+  if (!HasUsableInput(frame)) return FF_FAIL;
+  const int rows = fx::FieldGridRows(setupViewport_.width, setupViewport_.height);
+  if (!fields_.EnsureTargets(rows)) return FF_FAIL;
+
+  BuildFrame(*frame->inputTextures[0], frame->HostFBO, rows);
+  fields_.Prepare(frame_);
+  const fx::FrameContext& ctx = frame_;
+  diagnostics_.FrameStart(ctx);
+
+  diagnostics_.BeginGroup(fx::PassGroup::Stab);
+  if (fields_.RunStab(ctx)) RestoreHostViewport();
+
+  diagnostics_.BeginGroup(fx::PassGroup::Fields);
+  fields_.RunFields(ctx);
+  RestoreHostViewport();
+  onFieldsDone();
+
+  diagnostics_.BeginGroup(fx::PassGroup::Hist);
+  memory_.RunHistory(ctx);
+  diagnostics_.BeginGroup(fx::PassGroup::Pre);
+  memory_.RunPre(ctx);
+  diagnostics_.BeginGroup(fx::PassGroup::State);
+  memory_.RunState(ctx);
+
+  diagnostics_.BeginGroup(fx::PassGroup::Main);
+  const fx::RenderTarget* target = nullptr;
+  const MainTarget where = ChooseMainTarget(target);
+  RunMainPass(where, target);
+
+  diagnostics_.BeginGroup(fx::PassGroup::Blit);
+  if (where == MainTarget::Offscreen) RunBlit();
+
+  diagnostics_.BeginGroup(fx::PassGroup::Debris);
+  if (where == MainTarget::Debris) debris_.Run(ctx);
+  diagnostics_.FrameEnd(ctx);
+  return FF_SUCCESS;
+}
+
+// Everything the frame is computed with, once: the one GL query of the
+// frame (the viewport), geometry, clocks and parameter values.
+void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows) {
+  fx::FrameContext& ctx = frame_;
+  ctx = {};
+  ctx.hostInput = input.Handle;
+  ctx.inputWidth = input.Width;
+  ctx.inputHeight = input.Height;
+  ctx.inputHardwareWidth = input.HardwareWidth;
+  ctx.inputHardwareHeight = input.HardwareHeight;
+  ctx.hostFramebuffer = hostFramebuffer;
+  ctx.params = ReadParams();
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  ctx.hostViewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+
+  const int width = viewport[2], height = viewport[3];
+  ctx.renderScale = fx::RenderScale(static_cast<unsigned>(ctx.params.renderScale), width, height);
+  ctx.scaled = fx::IsScaled(ctx.renderScale);
+  ctx.renderSize = fx::RenderSize(width, height, ctx.renderScale);
+  ctx.bigOutput = fx::IsBigOutput(genericInertia_, ctx.renderSize);
+  ctx.rows = rows;
+  ctx.texelX = fx::kFieldTexelX;
+  ctx.texelY = 1.0f / static_cast<float>(rows);
+  ctx.maxUVx = ShareOf(input.Width, input.HardwareWidth);
+  ctx.maxUVy = ShareOf(input.Height, input.HardwareHeight);
+
+  ctx.hostTime = GetHostTime();
+  ctx.kit = DefaultValues();
+  ctx.beatClock = barClock_.Update(GetBarPhase());
+
+  ctx.frameworkMotion = frameworkMotion_;
+  ctx.genericInertia = genericInertia_;
+  ctx.paramTable = &Params();
+  ctx.quad = &Quad();
+}
+
+void FXBase::RestoreHostViewport() const {
+  const fx::Viewport& v = frame_.hostViewport;
+  glViewport(v.x, v.y, v.width, v.height);
+}
+
+// Debris takes the main pass into its own target; otherwise a scaled frame
+// draws offscreen when it can, and everything else into the host's.
+FXBase::MainTarget FXBase::ChooseMainTarget(const fx::RenderTarget*& target) {
+  target = debris_.Prepare(frame_, frame_.renderSize);
+  if (target && target->IsValid()) return MainTarget::Debris;
+  target = nullptr;
+  if (!frame_.scaled) return MainTarget::Host;
+  if (EnsurePlainCopy() &&
+      fx::AcquirePooledTarget(offscreen_, frame_.renderSize.width, frame_.renderSize.height)) {
+    offscreenSize_ = frame_.renderSize;
+    target = &offscreen_->target;
+    return MainTarget::Offscreen;
+  }
+  offscreenSize_ = {0, 0};
+  return MainTarget::Host;
+}
+
+bool FXBase::EnsurePlainCopy() {
+  if (!plainCopy_.IsReady() && !plainCopyFailed_) {
+    if (fx::CompilePassProgram(plainCopy_, fx::PlainCopyFragmentShader()))
+      fx::SetSamplerUnit(plainCopy_, "src", static_cast<GLint>(fx::units::kPassInput0));
+    else
+      plainCopyFailed_ = true;
+  }
+  return plainCopy_.IsReady();
+}
+
+void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
+  const fx::FrameContext& ctx = frame_;
+  std::optional<fx::ScopedFramebufferBinding> binding;
+  if (target) {
+    target->Clear();
+    binding.emplace(target->Framebuffer());
+    glViewport(0, 0, static_cast<GLsizei>(target->Width()), static_cast<GLsizei>(target->Height()));
+  }
+  MainShader().Use();
+  glUniform2f(main_.maxUV, ctx.maxUVx, ctx.maxUVy);
+  glUniform2f(main_.fieldTexel, ctx.texelX, ctx.texelY);
+  if (where != MainTarget::Host)
+    glUniform2f(main_.resolution, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
+  glUniform1f(main_.beatClock, ctx.beatClock);
+  if (genericInertia_) glUniform1f(main_.fxInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
+
+  // Units with nothing to show are bound to no texture, never left pointing
+  // at whatever an earlier pass used.
+  namespace units = fx::units;
+  const fx::PassTexture textures[] = {{units::kInput, ctx.currentInput},
+                                      {units::kMaskField, ctx.maskField},
+                                      {units::kMotionField, ctx.motionField},
+                                      {units::kPhysField, ctx.physField},
+                                      {units::kRevealField, ctx.revealField},
+                                      {units::kInertiaField, ctx.inertiaField}};
+  for (const fx::PassTexture& texture : textures) {
+    glActiveTexture(GL_TEXTURE0 + texture.unit);
+    glBindTexture(GL_TEXTURE_2D, texture.texture);
+  }
+  memory_.Bind(ctx);
+  onBeforeMainDraw();
+  Quad().Draw();
+  onAfterMainDraw();
+  // Every unit the main program samples, memory's included.
+  for (const units::Sampler& sampler : units::kMainSamplers) {
+    glActiveTexture(GL_TEXTURE0 + sampler.unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  binding.reset();
+  if (target) RestoreHostViewport();
+}
+
+void FXBase::RunBlit() {
+  plainCopy_.Use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, offscreen_->target.Texture());
+  Quad().Draw();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
 }

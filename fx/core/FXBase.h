@@ -2,18 +2,22 @@
 // constructor adds its own parameters and then calls setup() with its GLSL
 // source; the framework appends the common parameters, assembles the main
 // program and, per frame, runs the analysis passes around the effect.
+//
+// One member per subsystem: the analysis fields (FieldSet), effect memory,
+// debris and diagnostics. Each frame builds one FrameContext and hands it to
+// all of them by const reference.
 #pragma once
 
 #include "Plugin.h"
 #include "fx/core/Clock.h"
-#include "fx/core/FrameGeometry.h"
-#include "fx/core/TargetPool.h"
-#include "fx/fields/FieldFrame.h"
-#include "fx/fields/MaskField.h"
-#include "fx/fields/MotionField.h"
-#include "fx/fields/PhysicsField.h"
-#include "fx/fields/RevealHistory.h"
-#include "fx/fields/Stabilisation.h"
+#include "fx/core/slots/DebrisSlot.h"
+#include "fx/core/slots/DiagnosticsSlot.h"
+#include "fx/core/slots/EffectMemorySlot.h"
+#include "fx/fields/FieldSet.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/Subsystem.h"
+#include "fx/gpu/TargetPool.h"
 
 #include <string>
 #include <string_view>
@@ -27,9 +31,9 @@ class FXBase : public ffglqs::Effect {
   bool HasFrameworkMotion() const { return frameworkMotion_; }
   bool HasGenericInertia() const { return genericInertia_; }
   bool HasStudio3D() const { return studio3D_; }
-  int GetAutoMaterial() const { return autoMaterial_; }
-  const std::string& GetStateFragmentCode() const { return stateFragmentCode_; }
-  const std::string& GetPreFragmentCode() const { return preFragmentCode_; }
+  int GetAutoMaterial() const { return debrisConfig_.autoMaterial; }
+  const std::string& GetStateFragmentCode() const { return memoryConfig_.stateFragmentCode; }
+  const std::string& GetPreFragmentCode() const { return memoryConfig_.preFragmentCode; }
 
  protected:
   // Called once, last, from the effect's constructor.
@@ -52,23 +56,19 @@ class FXBase : public ffglqs::Effect {
   virtual void onReservedHook1() {}
   virtual void onReservedHook2() {}
 
-  // The frame's analysis results, for effects and their hooks.
-  GLuint MaskFieldTexture() const { return fieldStabilisation_.NewestTexture(); }
-  GLuint MotionFieldTexture() const { return motion_.NewestTexture(); }
-  GLuint PhysicsFieldTexture() const { return physics_.PhysTexture(); }
-  GLuint RevealFieldTexture() const { return reveal_.NewestTexture(); }
-  GLuint CurrentInputTexture() const { return field_.currentInput; }
-  float FrameStepSeconds() const { return frameStep_; }
+  // The frame being drawn, for effects and their hooks; its field textures
+  // hold this frame's results from onFieldsDone on.
+  const fx::FrameContext& Frame() const { return frame_; }
+  GLuint MaskFieldTexture() const { return frame_.maskField; }
+  GLuint MotionFieldTexture() const { return frame_.motionField; }
+  GLuint PhysicsFieldTexture() const { return frame_.physField; }
+  GLuint RevealFieldTexture() const { return frame_.revealField; }
+  GLuint CurrentInputTexture() const { return frame_.currentInput; }
+  float FrameStepSeconds() const { return fields_.FrameStep(); }
   fx::Size OffscreenSize() const { return offscreenSize_; }
-  int FieldGridRows() const { return fieldGridRows_; }
+  int FieldGridRows() const { return fields_.Rows(); }
 
  private:
-  // The pass groups of a frame, in order; diagnostics hang on their starts.
-  enum class PassGroup { Stab, Fields, Hist, Pre, State, Main, Blit, Debris };
-  void BeginGroup(PassGroup) {}
-  void EndFrame(fx::Size, float) {}
-
-  struct FrameValues;  // per-frame geometry and parameter reads
   struct CommonParamRefs {
     const ffglqs::Param* motionMode = nullptr;
     const ffglqs::Param* motion = nullptr;
@@ -84,38 +84,27 @@ class FXBase : public ffglqs::Effect {
     const ffglqs::Param* renderScale = nullptr;
   };
   struct MainLocations {
-    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1;
-    GLint fxInertiaPre = -1, revealField = -1, inertiaField = -1;
+    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, fxInertiaPre = -1;
   };
+  // Where the main pass draws this frame.
+  enum class MainTarget { Host, Offscreen, Debris };
 
   void ResolveCommonParams();
-  static float Read(const ffglqs::Param* param, float fallback);
-  bool CompileFieldPrograms();
-  void ResolveMainLocations();
-  bool EnsureFieldTargets(int rows);
-  void ReleaseFieldTargets();
-  void RunStabGroup(const FFGLTextureStruct& input, const FrameValues& values);
-  void RunFieldsGroup(const FrameValues& values);
-  bool ChooseOffscreenTarget(const FrameValues& values);
-  void RunMainPass(const FrameValues& values, bool offscreen);
-  void RunBlit(const FrameValues& values);
+  fx::FrameParams ReadParams() const;
+  void SetUpMainProgram();
+  fx::SubsystemSetup SetupFor();
+  void BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows);
+  MainTarget ChooseMainTarget(const fx::RenderTarget*& target);
+  bool EnsurePlainCopy();
+  void RunMainPass(MainTarget where, const fx::RenderTarget* target);
+  void RunBlit();
+  void RestoreHostViewport() const;
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
   bool studio3D_ = false;
-  int autoMaterial_ = 0;
-
-  bool stateEnabled_ = false;
-  float stateScale_ = 1.0f;
-  int statePasses_ = 1;
-  bool preEnabled_ = false;
-  float preScale_ = 0.5f;
-  int echoCount_ = 0;
-  float echoScale_ = 0.5f;
-  float echoInterval_ = 0.1f;
-
-  std::string stateFragmentCode_;
-  std::string preFragmentCode_;
+  fx::MemoryConfig memoryConfig_;
+  fx::DebrisConfig debrisConfig_;
   CommonParamRefs params_;
 
   // Clocks.
@@ -125,22 +114,17 @@ class FXBase : public ffglqs::Effect {
   // GL state made at set-up and on first need.
   FFGLViewportStruct setupViewport_{0, 0, 0, 0};  // the field grid follows this, not resizes
   MainLocations main_;
-  fx::MaskField mask_;
-  fx::FieldStabilisation fieldStabilisation_;
-  fx::InputStabilisation inputStabilisation_;
-  fx::MotionField motion_;
-  fx::RevealHistory reveal_;
-  fx::PhysicsField physics_;
   ffgl::ShaderProgram plainCopy_;
   bool plainCopyFailed_ = false;
   fx::PoolHandle offscreen_ = nullptr;
   fx::Size offscreenSize_{0, 0};
 
-  // Carried from frame to frame.
-  bool stabilisationRanLastFrame_ = false;
-  bool revealRanLastFrame_ = false;
-  double lastFrameTime_ = -1.0;
-  float frameStep_ = 1.0f / 60.0f;
-  int fieldGridRows_ = 0;
-  fx::FieldFrame field_;
+  // The subsystems, in frame order.
+  fx::FieldSet fields_;
+  fx::EffectMemory memory_;
+  fx::Debris debris_;
+  fx::Diagnostics diagnostics_;
+
+  // This frame; rebuilt at the start of every frame.
+  fx::FrameContext frame_;
 };

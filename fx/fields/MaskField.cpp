@@ -1,7 +1,7 @@
 #include "fx/fields/MaskField.h"
 
-#include "fx/core/FrameGeometry.h"
-#include "fx/core/Pass.h"
+#include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
@@ -44,7 +44,7 @@ void MaskField::ReleaseGL() {
   blurProgram_.Release();
 }
 
-void MaskField::Run(const FieldFrame& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad) {
+void MaskField::Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad) {
   DrawPass(raw_, maskProgram_, {{0, frame.currentInput}}, quad, [&] {
     glUniform2f(mask_.maxUV, frame.maxUVx, frame.maxUVy);
     glUniform2f(mask_.fieldTexel, frame.texelX, frame.texelY);

@@ -4,8 +4,8 @@
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/RenderTarget.h"
-#include "fx/fields/FieldFrame.h"
+#include "fx/gpu/RenderTarget.h"
+#include "fx/gpu/FrameContext.h"
 
 namespace fx {
 
@@ -20,7 +20,7 @@ class MaskField {
 
   // Mask pass, then the horizontal and vertical blurs back into the raw field.
   // maskMode: 0 alpha, 1 luma key, 2 everything counts.
-  void Run(const FieldFrame& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad);
+  void Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad);
   const RenderTarget& Raw() const { return raw_; }
 
  private:

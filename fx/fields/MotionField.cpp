@@ -1,7 +1,7 @@
 #include "fx/fields/MotionField.h"
 
-#include "fx/core/FrameGeometry.h"
-#include "fx/core/Pass.h"
+#include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
@@ -33,10 +33,10 @@ void MotionField::ReleaseGL() {
 // The pair is made whole or not at all.
 bool MotionField::HasTargets() const { return pair_.First().IsValid(); }
 
-void MotionField::Run(const FieldFrame& frame, float motionSens, float decay, const ffgl::ScreenQuad& quad) {
+void MotionField::Run(const FrameContext& frame, float motionSens, float decay, const ffgl::ScreenQuad& quad) {
   // A pair that could not be made is never drawn into; the next ensure step
   // makes it again.
-  if (!HasTargets() || !program_.IsReady()) return;
+  if (!CanRun()) return;
   DrawPass(pair_.Other(), program_, {{0, frame.currentInput}, {1, pair_.Newest().Texture()}}, quad, [&] {
     glUniform2f(at_.maxUV, frame.maxUVx, frame.maxUVy);
     glUniform2f(at_.fieldTexel, frame.texelX, frame.texelY);

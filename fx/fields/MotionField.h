@@ -4,8 +4,8 @@
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/PingPong.h"
-#include "fx/fields/FieldFrame.h"
+#include "fx/gpu/PingPong.h"
+#include "fx/gpu/FrameContext.h"
 
 namespace fx {
 
@@ -20,8 +20,11 @@ class MotionField {
 
   // Current input and newest member → other member; flips, steps the warm-up.
   // decay is the per-frame factor (DecayFactor), not the raw parameter.
-  void Run(const FieldFrame& frame, float motionSens, float decay, const ffgl::ScreenQuad& quad);
+  void Run(const FrameContext& frame, float motionSens, float decay, const ffgl::ScreenQuad& quad);
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
+  // Whether Run() draws, and the texture it writes (newest after it).
+  bool CanRun() const { return HasTargets() && program_.IsReady(); }
+  GLuint NextTexture() const { return pair_.Other().Texture(); }
 
  private:
   ffgl::ShaderProgram program_;

@@ -1,7 +1,7 @@
 #include "fx/fields/PhysicsField.h"
 
-#include "fx/core/FrameGeometry.h"
-#include "fx/core/Pass.h"
+#include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
@@ -64,7 +64,7 @@ bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid();
 }
 
-void PhysicsField::Run(const FieldFrame& frame, GLuint stabilisedMask, float frameStep, float inertia,
+void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
                        const ffgl::ScreenQuad& quad) {
   // Targets that could not be made are never drawn into.
   if (!HasTargets() || !physicsProgram_.IsReady()) return;
@@ -75,7 +75,7 @@ void PhysicsField::Run(const FieldFrame& frame, GLuint stabilisedMask, float fra
   warmUp_.Step();
 }
 
-void PhysicsField::DrawStage(const RenderTarget& target, float stage, const FieldFrame& frame,
+void PhysicsField::DrawStage(const RenderTarget& target, float stage, const FrameContext& frame,
                              GLuint stabilisedMask, float frameStep, float inertia,
                              const ffgl::ScreenQuad& quad) {
   DrawPass(target, physicsProgram_,
@@ -88,7 +88,7 @@ void PhysicsField::DrawStage(const RenderTarget& target, float stage, const Fiel
   });
 }
 
-void PhysicsField::RunInertia(const FieldFrame& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
+void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
   if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady()) return;
   DrawPass(inertiaField_, inertiaProgram_, {{0, phys_[newest_].Texture()}}, quad,
            [&] { glUniform1f(aspYXAt_, aspYX); });

@@ -6,9 +6,9 @@
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/PingPong.h"
-#include "fx/core/RenderTarget.h"
-#include "fx/fields/FieldFrame.h"
+#include "fx/gpu/PingPong.h"
+#include "fx/gpu/RenderTarget.h"
+#include "fx/gpu/FrameContext.h"
 
 namespace fx {
 
@@ -26,18 +26,21 @@ class PhysicsField {
 
   // Stage 0 into the other physVTex, stage 1 into the other physTex, both
   // from the same newest members; then one flip and one warm-up step.
-  void Run(const FieldFrame& frame, GLuint stabilisedMask, float frameStep, float inertia,
+  void Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
            const ffgl::ScreenQuad& quad);
   // Nine-tap low-pass of the newest displacement into the inertia field;
   // aspYX = host viewport height / max(width, 1).
-  void RunInertia(const FieldFrame& frame, float aspYX, const ffgl::ScreenQuad& quad);
+  void RunInertia(const FrameContext& frame, float aspYX, const ffgl::ScreenQuad& quad);
 
   GLuint PhysTexture() const { return phys_[newest_].Texture(); }
+  // Whether Run() draws, and the displacement it writes (newest after it).
+  bool CanRun() const { return HasTargets() && physicsProgram_.IsReady(); }
+  GLuint NextPhysTexture() const { return phys_[1 - newest_].Texture(); }
   GLuint InertiaTexture() const { return inertiaField_.IsValid() ? inertiaField_.Texture() : 0; }
   int WarmCounter() const { return warmUp_.Counter(); }
 
  private:
-  void DrawStage(const RenderTarget& target, float stage, const FieldFrame& frame, GLuint stabilisedMask,
+  void DrawStage(const RenderTarget& target, float stage, const FrameContext& frame, GLuint stabilisedMask,
                  float frameStep, float inertia, const ffgl::ScreenQuad& quad);
 
   ffgl::ShaderProgram physicsProgram_;

@@ -1,6 +1,6 @@
 #include "fx/fields/RevealHistory.h"
 
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
@@ -59,6 +59,11 @@ void RevealHistory::Run(GLuint newestStabilised, GLuint previousStabilised, GLui
 GLuint RevealHistory::NewestTexture() const {
   const RenderTarget& newest = pair_.Newest();
   return newest.IsValid() ? newest.Texture() : 0;
+}
+
+GLuint RevealHistory::NextTexture() const {
+  const RenderTarget& other = pair_.Other();
+  return other.IsValid() ? other.Texture() : 0;
 }
 
 void RevealHistory::ReleaseGL() {

@@ -5,7 +5,7 @@
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/PingPong.h"
+#include "fx/gpu/PingPong.h"
 
 namespace fx {
 
@@ -29,6 +29,8 @@ class RevealHistory {
 
   // 0 when the pair does not exist.
   GLuint NewestTexture() const;
+  // The member Run() writes (the newest after it); 0 when the pair does not exist.
+  GLuint NextTexture() const;
   void ReleaseGL();
 
   int WarmCounter() const { return warmUp_.Counter(); }

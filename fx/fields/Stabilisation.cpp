@@ -1,7 +1,7 @@
 #include "fx/fields/Stabilisation.h"
 
-#include "fx/core/FrameGeometry.h"
-#include "fx/core/Pass.h"
+#include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {

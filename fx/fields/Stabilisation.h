@@ -5,7 +5,7 @@
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/PingPong.h"
+#include "fx/gpu/PingPong.h"
 
 namespace fx {
 
@@ -26,6 +26,8 @@ class InputStabilisation {
   void Run(GLuint hostInput, float amin, const ffgl::ScreenQuad& quad);
 
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
+  // The member Run() writes (the newest after it).
+  GLuint NextTexture() const { return pair_.Other().Texture(); }
   GLuint PreviousTexture() { return pair_.Other().Texture(); }
   GLuint Width() const { return width_; }
   GLuint Height() const { return height_; }
@@ -50,6 +52,7 @@ class FieldStabilisation {
   // Raw mask field + newest stabilised → other member; flips, steps warm-up.
   void Run(GLuint rawMaskField, float amin, const ffgl::ScreenQuad& quad);
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
+  GLuint NextTexture() const { return pair_.Other().Texture(); }
 
  private:
   ffgl::ShaderProgram program_;

@@ -1,5 +1,5 @@
 // The sizes and factors a frame runs with, worked out by hand.
-#include "fx/core/FrameGeometry.h"
+#include "fx/gpu/FrameGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pool on real contexts: sharing, reference counts, moves between sizes,
 // one entry per context, and that GL objects die with their last user but
 // never in a context that does not own them.
-#include "fx/core/TargetPool.h"
+#include "fx/gpu/TargetPool.h"
 
 #include "GLContext.h"
 

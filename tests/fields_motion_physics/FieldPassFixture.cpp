@@ -56,8 +56,8 @@ Picture ReadTexture(GLuint texture) {
   return picture;
 }
 
-fx::FieldFrame FrameFor(int rows, GLuint currentInput) {
-  fx::FieldFrame frame;
+fx::FrameContext FrameFor(int rows, GLuint currentInput) {
+  fx::FrameContext frame;
   frame.rows = rows;
   frame.texelX = 0.0020833334f;
   frame.texelY = 1.0f / static_cast<float>(rows);

@@ -7,7 +7,7 @@
 #include "GLObjects.h"
 #include "GLStateSnapshot.h"
 #include "ScreenQuad.h"
-#include "fx/fields/FieldFrame.h"
+#include "fx/gpu/FrameContext.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ Picture ReadTexture(GLuint texture);
 // The grey an opaque picture shows with this luma (the weights sum to 1).
 inline Rgba Grey(float luma) { return {luma, luma, luma, 1.0f}; }
 
-fx::FieldFrame FrameFor(int rows, GLuint currentInput);
+fx::FrameContext FrameFor(int rows, GLuint currentInput);
 
 float Smoothstep(float edge0, float edge1, float x);
 // The value a half-float target stores for x.

@@ -1,7 +1,7 @@
 // The motion field: thresholds that follow Motion_Sens, the warm-up, and a
 // history that spreads and fades by the per-frame decay factor.
 #include "FieldPassFixture.h"
-#include "fx/core/FrameGeometry.h"
+#include "fx/gpu/FrameGeometry.h"
 #include "fx/fields/MotionField.h"
 
 #include <algorithm>

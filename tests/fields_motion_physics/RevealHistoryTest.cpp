@@ -1,7 +1,7 @@
 // The reveal history: a texel moves only when most of its neighbourhood
 // changed, both warm-ups gate it, and the trail blurs and fades.
 #include "FieldPassFixture.h"
-#include "fx/core/FrameGeometry.h"
+#include "fx/gpu/FrameGeometry.h"
 #include "fx/fields/MotionField.h"
 #include "fx/fields/RevealHistory.h"
 

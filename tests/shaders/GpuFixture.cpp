@@ -4,7 +4,7 @@
 #include "GLLoader.h"
 #include "ScreenQuad.h"
 #include "ShaderSources.h"
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -47,12 +47,8 @@ GLuint UploadTexture(int width, int height, const float* rgba) {
 }
 
 void SetSamplerUnits(ffgl::ShaderProgram& program) {
-  const std::pair<const char*, GLuint> samplers[] = {
-      {"inputTexture", kInputUnit}, {"maskField", kMaskFieldUnit}, {"motionField", kMotionFieldUnit},
-      {"preTex", kPreUnit},         {"physField", kPhysFieldUnit}, {"revealField", kRevealUnit},
-      {"stateTex", kStateUnit},     {"echoTex0", kEchoUnit0},      {"echoTex1", kEchoUnit0 + 1},
-      {"echoTex2", kEchoUnit0 + 2}, {"echoTex3", kEchoUnit0 + 3},  {"inertiaField", kInertiaUnit}};
-  for (const auto& [name, unit] : samplers) program.SetInt(name, static_cast<int>(unit));
+  for (const fx::units::Sampler& sampler : fx::units::kMainSamplers)
+    program.SetInt(sampler.name, static_cast<int>(sampler.unit));
 }
 
 }  // namespace

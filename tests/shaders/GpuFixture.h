@@ -6,7 +6,8 @@
 #include "GL.h"
 #include "Params.h"
 #include "ShaderProgram.h"
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
 
 #include <array>
 #include <functional>
@@ -74,15 +75,16 @@ class Program {
   ffgl::ShaderProgram program_;
 };
 
-// The framework's texture units of the effect program's samplers.
-constexpr GLuint kInputUnit = 0;
-constexpr GLuint kMaskFieldUnit = 1;
-constexpr GLuint kMotionFieldUnit = 3;
-constexpr GLuint kPreUnit = 4;
-constexpr GLuint kPhysFieldUnit = 5;
-constexpr GLuint kRevealUnit = 6;
-constexpr GLuint kStateUnit = 8;
-constexpr GLuint kEchoUnit0 = 9;
-constexpr GLuint kInertiaUnit = 15;
+// The framework's texture units of the effect program's samplers: the
+// plugin's own table, so a test binds where the frame binds.
+constexpr GLuint kInputUnit = fx::units::kInput;
+constexpr GLuint kMaskFieldUnit = fx::units::kMaskField;
+constexpr GLuint kMotionFieldUnit = fx::units::kMotionField;
+constexpr GLuint kPreUnit = fx::units::kPre;
+constexpr GLuint kPhysFieldUnit = fx::units::kPhysField;
+constexpr GLuint kRevealUnit = fx::units::kRevealField;
+constexpr GLuint kStateUnit = fx::units::kState;
+constexpr GLuint kEchoUnit0 = fx::units::kEcho0;
+constexpr GLuint kInertiaUnit = fx::units::kInertiaField;
 
 }  // namespace shadertest

@@ -1,4 +1,4 @@
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
 
 #include "kyvi_fx_glsl.h"
 

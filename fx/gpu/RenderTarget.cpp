@@ -1,4 +1,4 @@
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "fx/core/TargetPool.h"
+#include "fx/gpu/TargetPool.h"
 
 #include <algorithm>
 #include <memory>

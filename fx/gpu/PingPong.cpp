@@ -1,4 +1,4 @@
-#include "fx/core/PingPong.h"
+#include "fx/gpu/PingPong.h"
 
 namespace fx {
 

@@ -6,7 +6,7 @@
 #include "GL.h"
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 
 #include <initializer_list>
 #include <string_view>

@@ -3,7 +3,7 @@
 // reading stale history.
 #pragma once
 
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 
 namespace fx {
 
@@ -16,6 +16,7 @@ class PingPongPair {
 
   RenderTarget& Newest() { return members_[newest_]; }
   RenderTarget& Other() { return members_[1 - newest_]; }
+  const RenderTarget& Other() const { return members_[1 - newest_]; }
   const RenderTarget& Newest() const { return members_[newest_]; }
   const RenderTarget& First() const { return members_[0]; }
   void Flip() { newest_ = 1 - newest_; }

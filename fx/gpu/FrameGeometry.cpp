@@ -1,4 +1,4 @@
-#include "fx/core/FrameGeometry.h"
+#include "fx/gpu/FrameGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Platform.h"
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 
 #include <vector>
 

@@ -1,0 +1,50 @@
+// The kit's uniforms of one program: the default uniforms (time, deltaTime,
+// frame, resolution, bpm, phase) and one float uniform per parameter, named
+// as the parameter. The main program has one set; any other program built
+// from the effect's source (a variant) makes its own, so it receives the
+// same values. Locations are looked up once, at Resolve(); the frame path
+// looks nothing up by name and allocates nothing.
+#pragma once
+
+#include "GL.h"
+#include "Params.h"
+#include "ShaderProgram.h"
+
+#include <memory>
+#include <vector>
+
+namespace ffgl {
+
+using ParamTable = std::vector<std::shared_ptr<ffglqs::Param>>;
+
+struct DefaultUniformValues {
+  float time = 0.0f;
+  float deltaTime = 0.0f;
+  int frame = 0;
+  float resolutionX = 0.0f;
+  float resolutionY = 0.0f;
+  float bpm = 120.0f;
+  float phase = 0.0f;
+};
+
+class ProgramUniforms {
+ public:
+  // After linking. A program without the uniform gets no upload for it. An
+  // empty program resolves to nothing.
+  void Resolve(ShaderProgram& program, const ParamTable& params);
+  void Reset();
+
+  // With the program current. Parameters past the table resolved at
+  // Resolve() are ignored.
+  void SendDefaults(const DefaultUniformValues& values) const;
+  void SendParams(const ParamTable& params) const;
+
+ private:
+  struct Defaults {
+    GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
+  };
+  Defaults defaults_;
+  std::vector<GLint> params_;
+};
+
+}  // namespace ffgl

@@ -1,0 +1,148 @@
+#include "fx/fields/FieldSet.h"
+
+#include "fx/gpu/FrameGeometry.h"
+
+#include <algorithm>
+
+namespace fx {
+
+void FieldSet::Configure(bool frameworkMotion, bool genericInertia) {
+  frameworkMotion_ = frameworkMotion;
+  genericInertia_ = genericInertia;
+}
+
+// In this order; the first failure fails the set-up. The reveal history's
+// program is compiled when first needed.
+bool FieldSet::Init() {
+  if (!mask_.CompileMaskProgram() || !mask_.CompileBlurProgram()) return false;
+  if (frameworkMotion_ && !motion_.Compile()) return false;
+  if (!physics_.CompilePhysics()) return false;
+  if (!inputStabilisation_.Compile() || !fieldStabilisation_.Compile()) return false;
+  if (genericInertia_ && !physics_.CompileInertia()) return false;
+  return true;
+}
+
+void FieldSet::Release() {
+  ReleaseTargets();
+  mask_.ReleaseGL();
+  fieldStabilisation_.ReleaseGL();
+  inputStabilisation_.ReleaseGL();
+  motion_.ReleaseGL();
+  reveal_.ReleaseGL();
+  physics_.ReleaseGL();
+  stabilisationRanLastFrame_ = false;
+  revealRanLastFrame_ = false;
+  plan_ = {};
+}
+
+// Re-made together whenever the grid changes or the mask targets are
+// missing, so no pass ever runs on a missing target.
+bool FieldSet::EnsureTargets(int rows) {
+  if (rows_ == rows && mask_.HasTargets()) return true;
+  ReleaseTargets();
+  const bool made = mask_.MakeTargets(rows) && fieldStabilisation_.MakeTargets(rows) &&
+                    (!frameworkMotion_ || motion_.MakeTargets(rows)) &&
+                    physics_.MakeTargets(rows, genericInertia_);
+  if (!made) {
+    ReleaseTargets();
+    return false;
+  }
+  rows_ = rows;
+  lastFrameTime_ = -1.0;
+  return true;
+}
+
+void FieldSet::ReleaseTargets() {
+  mask_.ReleaseTargets();
+  fieldStabilisation_.ReleaseTargets();
+  motion_.ReleaseTargets();
+  physics_.ReleaseTargets();
+  rows_ = 0;
+}
+
+void FieldSet::Prepare(FrameContext& ctx) {
+  // The stabilisation and motion passes run on the previous frame's step;
+  // physics and everything after the fields on this one. Host time does not
+  // change within a call, so both are known before any pass.
+  ctx.previousStep = frameStep_;
+  frameStep_ = fx::FrameStep(lastFrameTime_, ctx.hostTime);
+  lastFrameTime_ = ctx.hostTime;
+  ctx.frameStep = frameStep_;
+
+  plan_ = {};
+  plan_.keep = KeepFactor(ctx.params.edgeSmooth, ctx.previousStep);
+  plan_.decay = DecayFactor(ctx.params.motionDecay, ctx.previousStep);
+  ctx.currentInput = ctx.hostInput;
+  PlanStab(ctx);
+
+  // Each pass below writes the other member of its pair, which is the
+  // newest once it has run.
+  ctx.maskField = fieldStabilisation_.NextTexture();
+  plan_.motion = frameworkMotion_ && motion_.CanRun();
+  ctx.motionField = !frameworkMotion_ ? 0u : plan_.motion ? motion_.NextTexture() : motion_.NewestTexture();
+  ctx.physField = physics_.CanRun() ? physics_.NextPhysTexture() : physics_.PhysTexture();
+  ctx.revealField = !frameworkMotion_ ? 0u : plan_.reveal ? reveal_.NextTexture() : reveal_.NewestTexture();
+  plan_.inertia = ctx.bigOutput && ctx.params.inertia > 0.0f && physics_.HasInertiaField();
+  ctx.inertiaField = genericInertia_ && ctx.bigOutput ? physics_.InertiaTexture() : 0u;
+}
+
+void FieldSet::PlanStab(FrameContext& ctx) {
+  const FrameParams& params = ctx.params;
+  const bool revealActive = frameworkMotion_ && params.motionMode > 0.5f && params.motion > 0.001f;
+  const bool runs = (params.scope >= 0.5f && params.edgeSmooth > 0.001f) || revealActive;
+  if (!runs) {
+    stabilisationRanLastFrame_ = false;
+    revealRanLastFrame_ = false;
+    return;
+  }
+  if (!stabilisationRanLastFrame_) {
+    inputStabilisation_.Restart();
+    reveal_.Restart();
+  }
+  if (revealActive && !revealRanLastFrame_) reveal_.Restart();
+  stabilisationRanLastFrame_ = true;
+  revealRanLastFrame_ = revealActive;
+
+  // The copy covers the whole allocation so the picture's share stays valid;
+  // when scaled it never costs more than the main pass.
+  GLuint width = std::max<GLuint>(1, ctx.inputHardwareWidth);
+  GLuint height = std::max<GLuint>(1, ctx.inputHardwareHeight);
+  if (ctx.scaled) {
+    width = std::min(width, static_cast<GLuint>(ctx.renderSize.width));
+    height = std::min(height, static_cast<GLuint>(ctx.renderSize.height));
+  }
+  const auto targets = inputStabilisation_.EnsureTargets(width, height);
+  if (targets != InputStabilisation::Targets::Ready) reveal_.DropTargets();
+  if (targets == InputStabilisation::Targets::Failed) return;
+
+  plan_.stabilise = true;
+  plan_.reveal = revealActive && reveal_.Prepare(width, height);
+  plan_.stabWidth = width;
+  plan_.stabHeight = height;
+  ctx.currentInput = inputStabilisation_.NextTexture();
+}
+
+bool FieldSet::RunStab(const FrameContext& ctx) {
+  if (!plan_.stabilise) return false;
+  inputStabilisation_.Run(ctx.hostInput, 1.0f - plan_.keep, *ctx.quad);
+  if (plan_.reveal)
+    reveal_.Run(inputStabilisation_.NewestTexture(), inputStabilisation_.PreviousTexture(), plan_.stabWidth,
+                plan_.stabHeight, ctx.params.motionSens, plan_.decay, inputStabilisation_.WarmCounter(), *ctx.quad);
+  return true;
+}
+
+void FieldSet::RunFields(const FrameContext& ctx) {
+  const ffgl::ScreenQuad& quad = *ctx.quad;
+  mask_.Run(ctx, MaskModeFor(ctx.params.scope, ctx.params.maskSource), ctx.params.lumaKey, quad);
+  const float fieldAmin = ctx.params.edgeSmooth > 0.001f ? 1.0f - plan_.keep : 1.0f;
+  fieldStabilisation_.Run(mask_.Raw().Texture(), fieldAmin, quad);
+  if (plan_.motion) motion_.Run(ctx, ctx.params.motionSens, plan_.decay, quad);
+  physics_.Run(ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, quad);
+  if (plan_.inertia) {
+    const float aspYX = static_cast<float>(ctx.hostViewport.height) /
+                        static_cast<float>(std::max(ctx.hostViewport.width, 1));
+    physics_.RunInertia(ctx, aspYX, quad);
+  }
+}
+
+}  // namespace fx

@@ -1,0 +1,45 @@
+// What FXBase hands the subsystems that plug into its frame (effect memory,
+// debris, diagnostics) outside the frame itself: their configuration before
+// set-up and what they need at GL set-up. Per-frame values come in the
+// FrameContext.
+#pragma once
+
+#include "FFGLTypes.h"
+#include "ProgramUniforms.h"
+#include "ShaderProgram.h"
+
+#include <string>
+
+namespace fx {
+
+// GL set-up (the instance's Init). The main program is linked and every
+// sampler of the texture-unit table is already set on it; a subsystem
+// caches the locations of its own main-program uniforms here.
+struct SubsystemSetup {
+  ffgl::ShaderProgram* mainProgram = nullptr;
+  const ffgl::ParamTable* paramTable = nullptr;
+  FFGLViewportStruct viewport{0, 0, 0, 0};  // given at GL set-up
+  bool frameworkMotion = false;
+  bool genericInertia = false;
+};
+
+// The effect memory switches an effect sets before setup(), with the variant
+// fragment code setup() assembled for them (empty when not enabled).
+struct MemoryConfig {
+  bool stateEnabled = false;
+  float stateScale = 1.0f;
+  int statePasses = 1;
+  bool preEnabled = false;
+  float preScale = 0.5f;
+  int echoCount = 0;  // 0..4
+  float echoScale = 0.5f;
+  float echoInterval = 0.1f;
+  std::string stateFragmentCode;
+  std::string preFragmentCode;
+};
+
+struct DebrisConfig {
+  int autoMaterial = 0;  // already clamped to the material table
+};
+
+}  // namespace fx
