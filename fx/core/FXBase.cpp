@@ -164,10 +164,13 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 
   diagnostics_.BeginGroup(fx::PassGroup::Hist);
   memory_.RunHistory(ctx);
+  RestoreHost();
   diagnostics_.BeginGroup(fx::PassGroup::Pre);
   memory_.RunPre(ctx);
+  RestoreHost();
   diagnostics_.BeginGroup(fx::PassGroup::State);
   memory_.RunState(ctx);
+  RestoreHost();
 
   diagnostics_.BeginGroup(fx::PassGroup::Main);
   const fx::RenderTarget* target = nullptr;
@@ -223,6 +226,13 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
 void FXBase::RestoreHostViewport() const {
   const fx::Viewport& v = frame_.hostViewport;
   glViewport(v.x, v.y, v.width, v.height);
+}
+
+// After a group a subsystem drew in: the host's framebuffer and viewport,
+// whatever the group left bound.
+void FXBase::RestoreHost() const {
+  fx::BindFramebuffer(frame_.hostFramebuffer);
+  RestoreHostViewport();
 }
 
 // Debris takes the main pass into its own target; otherwise a scaled frame

@@ -99,6 +99,7 @@ class FXBase : public ffglqs::Effect {
   void RunMainPass(MainTarget where, const fx::RenderTarget* target);
   void RunBlit();
   void RestoreHostViewport() const;
+  void RestoreHost() const;
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;

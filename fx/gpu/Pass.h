@@ -47,6 +47,18 @@ void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
   glUseProgram(0);
 }
 
+// The four kinds of binding a pass changes, for code that draws outside
+// DrawPass (a composite into the host framebuffer, a main-pass Bind). Use
+// these rather than raw GL for them: inside a frame they skip what is
+// already bound, and the frame puts the host's bindings back after each
+// group. Anything else a pass changes (blending, clear colour) it restores
+// itself.
+void BindFramebuffer(GLuint framebuffer);  // GL_FRAMEBUFFER: draw and read
+void SetViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void UseProgram(GLuint program);
+void BindTexture(GLuint unit, GLuint texture);  // GL_TEXTURE_2D on that unit
+void DrawQuad(const ffgl::ScreenQuad& quad);
+
 // Sets a sampler uniform to its unit once, after linking (programs keep it).
 void SetSamplerUnit(ffgl::ShaderProgram& program, std::string_view sampler, GLint unit);
 
