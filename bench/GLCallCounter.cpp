@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace glcount {
 namespace {
@@ -24,8 +26,12 @@ constexpr std::array<const char*, kCount> kNames = {
 std::array<long, kCount> counts{};
 bool counting = false;
 
+bool trace = false;
+
 void Tally(Fn fn) {
-  if (counting) ++counts[fn];
+  if (!counting) return;
+  ++counts[fn];
+  if (trace) std::fprintf(stderr, "%s\n", kNames[fn]);
 }
 
 template <typename F>
@@ -46,7 +52,11 @@ PFNGLGETUNIFORMLOCATIONPROC realGetUniformLocation;
 PFNGLISPROGRAMPROC realIsProgram;
 PFNGLGETUNIFORMFVPROC realGetUniformfv;
 
-void GLAPIENTRY CountActiveTexture(GLenum unit) { Tally(kActiveTexture); realActiveTexture(unit); }
+void GLAPIENTRY CountActiveTexture(GLenum unit) {
+  Tally(kActiveTexture);
+  if (trace && counting) std::fprintf(stderr, "  unit %u\n", unit - GL_TEXTURE0);
+  realActiveTexture(unit);
+}
 void GLAPIENTRY CountBindFramebuffer(GLenum target, GLuint fb) { Tally(kBindFramebuffer); realBindFramebuffer(target, fb); }
 void GLAPIENTRY CountUseProgram(GLuint program) { Tally(kUseProgram); realUseProgram(program); }
 void GLAPIENTRY CountUniform1f(GLint at, GLfloat x) { Tally(kUniform1f); realUniform1f(at, x); }
@@ -96,6 +106,7 @@ void Install() {
 }
 
 void Start() {
+  trace = std::getenv("GLCOUNT_TRACE") != nullptr;
   counts.fill(0);
   counting = true;
 }

@@ -1,6 +1,7 @@
 // GL calls the Kyvi Quorvelin plugin makes per steady frame, by function,
 // through raw PROCESS_OPENGL calls after a few warm-up frames (every target
 // made, every program compiled). Run by hand; prints one block per case.
+//   gl_calls_bench [plugin library]
 #include "GLCallCounter.h"
 #include "Host.h"
 #include "HostGL.h"
@@ -20,9 +21,9 @@ struct Case {
   std::vector<std::pair<const char*, const char*>> settings;
 };
 
-void Run(const Case& c) {
+void Run(const Case& c, const char* pluginPath) {
   ffglhost::Host host;
-  ffglhost::PluginLibrary library(KYVI_QUORVELIN_PATH);
+  ffglhost::PluginLibrary library(pluginPath);
   ffglhost::PluginInstance instance(library, host, c.width, c.height);
   for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
   ffglhost::Image input(c.width, c.height);
@@ -44,7 +45,7 @@ void Run(const Case& c) {
   ProcessOpenGLStruct frame{1, inputs, instance.FramebufferName()};
   glBindFramebuffer(GL_FRAMEBUFFER, instance.FramebufferName());
   glViewport(0, 0, c.width, c.height);
-  constexpr int kFrames = 10;
+  const int kFrames = std::getenv("GLCOUNT_TRACE") ? 1 : 10;
   glcount::Start();
   for (int i = 0; i < kFrames; ++i) library.CallWith(ffcode::PROCESS_OPENGL, &frame, instance.Id());
   glcount::Stop();
@@ -57,7 +58,9 @@ void Run(const Case& c) {
 
 }  // namespace
 
-int main() {
+// An argument names another build of the plugin to count (an older one, to compare).
+int main(int argc, char** argv) {
+  const char* pluginPath = argc > 1 ? argv[1] : KYVI_QUORVELIN_PATH;
   setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
   setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
   setenv("FX_DEMO_CLOCK", "1", 1);
@@ -67,6 +70,6 @@ int main() {
        {{"Scope", "Person"}, {"Motion_Mode", "Motion"}}},
       {"render scale 50%", 640, 360, {{"Render_Scale", "50%"}}},
   };
-  for (const Case& c : cases) Run(c);
+  for (const Case& c : cases) Run(c, pluginPath);
   return 0;
 }

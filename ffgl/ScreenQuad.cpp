@@ -39,7 +39,7 @@ bool ScreenQuad::Initialise() {
 void ScreenQuad::Draw() const {
   if (vertexArray_ == 0) return;
   glBindVertexArray(vertexArray_);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDrawArrays(GL_TRIANGLES, 0, kVertexCount);
   glBindVertexArray(0);
 }
 

@@ -18,6 +18,9 @@ class ScreenQuad {
   void Draw() const;
   void Release();
   bool IsReady() const { return vertexArray_ != 0; }
+  // For callers that keep the vertex array bound across several draws.
+  GLuint VertexArrayName() const { return vertexArray_; }
+  static constexpr GLsizei kVertexCount = 6;
 
  private:
   GLuint vertexArray_ = 0;

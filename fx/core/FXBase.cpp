@@ -2,11 +2,11 @@
 
 #include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
+#include "fx/gpu/Bindings.h"
 #include "fx/gpu/Pass.h"
 #include "fx/gpu/TextureUnits.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -154,23 +154,27 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   const fx::FrameContext& ctx = frame_;
   diagnostics_.FrameStart(ctx);
 
+  // After each group the host's framebuffer and viewport are bound again
+  // (only where the group changed them), so a group's timer and the next
+  // group start from the host's target.
   diagnostics_.BeginGroup(fx::PassGroup::Stab);
-  if (fields_.RunStab(ctx)) RestoreHostViewport();
+  fields_.RunStab(ctx);
+  fx::RestoreHostTarget();
 
   diagnostics_.BeginGroup(fx::PassGroup::Fields);
   fields_.RunFields(ctx);
-  RestoreHostViewport();
+  fx::RestoreHostTarget();
   onFieldsDone();
 
   diagnostics_.BeginGroup(fx::PassGroup::Hist);
   memory_.RunHistory(ctx);
-  RestoreHost();
+  fx::RestoreHostTarget();
   diagnostics_.BeginGroup(fx::PassGroup::Pre);
   memory_.RunPre(ctx);
-  RestoreHost();
+  fx::RestoreHostTarget();
   diagnostics_.BeginGroup(fx::PassGroup::State);
   memory_.RunState(ctx);
-  RestoreHost();
+  fx::RestoreHostTarget();
 
   diagnostics_.BeginGroup(fx::PassGroup::Main);
   const fx::RenderTarget* target = nullptr;
@@ -182,6 +186,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 
   diagnostics_.BeginGroup(fx::PassGroup::Debris);
   if (where == MainTarget::Debris) debris_.Run(ctx);
+  fx::EndFrameBindings();
   diagnostics_.FrameEnd(ctx);
   return FF_SUCCESS;
 }
@@ -201,6 +206,8 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   ctx.hostViewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+  // The kit made the main program current before the frame.
+  fx::BeginFrameBindings(hostFramebuffer, ctx.hostViewport, MainShader().GetGLID());
 
   const int width = viewport[2], height = viewport[3];
   ctx.renderScale = fx::RenderScale(static_cast<unsigned>(ctx.params.renderScale), width, height);
@@ -221,18 +228,6 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.genericInertia = genericInertia_;
   ctx.paramTable = &Params();
   ctx.quad = &Quad();
-}
-
-void FXBase::RestoreHostViewport() const {
-  const fx::Viewport& v = frame_.hostViewport;
-  glViewport(v.x, v.y, v.width, v.height);
-}
-
-// After a group a subsystem drew in: the host's framebuffer and viewport,
-// whatever the group left bound.
-void FXBase::RestoreHost() const {
-  fx::BindFramebuffer(frame_.hostFramebuffer);
-  RestoreHostViewport();
 }
 
 // Debris takes the main pass into its own target; otherwise a scaled frame
@@ -264,13 +259,12 @@ bool FXBase::EnsurePlainCopy() {
 
 void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
   const fx::FrameContext& ctx = frame_;
-  std::optional<fx::ScopedFramebufferBinding> binding;
   if (target) {
     target->Clear();
-    binding.emplace(target->Framebuffer());
-    glViewport(0, 0, static_cast<GLsizei>(target->Width()), static_cast<GLsizei>(target->Height()));
+    fx::BindFramebuffer(target->Framebuffer());
+    fx::SetViewport(0, 0, static_cast<GLsizei>(target->Width()), static_cast<GLsizei>(target->Height()));
   }
-  MainShader().Use();
+  fx::UseProgram(MainShader().GetGLID());
   glUniform2f(main_.maxUV, ctx.maxUVx, ctx.maxUVy);
   glUniform2f(main_.fieldTexel, ctx.texelX, ctx.texelY);
   if (where != MainTarget::Host)
@@ -279,37 +273,23 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
   if (genericInertia_) glUniform1f(main_.fxInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
 
   // Units with nothing to show are bound to no texture, never left pointing
-  // at whatever an earlier pass used.
+  // at whatever an earlier pass used. The frame's end unbinds them all.
   namespace units = fx::units;
-  const fx::PassTexture textures[] = {{units::kInput, ctx.currentInput},
-                                      {units::kMaskField, ctx.maskField},
-                                      {units::kMotionField, ctx.motionField},
-                                      {units::kPhysField, ctx.physField},
-                                      {units::kRevealField, ctx.revealField},
-                                      {units::kInertiaField, ctx.inertiaField}};
-  for (const fx::PassTexture& texture : textures) {
-    glActiveTexture(GL_TEXTURE0 + texture.unit);
-    glBindTexture(GL_TEXTURE_2D, texture.texture);
-  }
+  fx::BindTexture(units::kInput, ctx.currentInput);
+  fx::BindTexture(units::kMaskField, ctx.maskField);
+  fx::BindTexture(units::kMotionField, ctx.motionField);
+  fx::BindTexture(units::kPhysField, ctx.physField);
+  fx::BindTexture(units::kRevealField, ctx.revealField);
+  fx::BindTexture(units::kInertiaField, ctx.inertiaField);
   memory_.Bind(ctx);
   onBeforeMainDraw();
-  Quad().Draw();
+  fx::DrawQuad(Quad());
   onAfterMainDraw();
-  // Every unit the main program samples, memory's included.
-  for (const units::Sampler& sampler : units::kMainSamplers) {
-    glActiveTexture(GL_TEXTURE0 + sampler.unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-  glActiveTexture(GL_TEXTURE0);
-  binding.reset();
-  if (target) RestoreHostViewport();
+  fx::RestoreHostTarget();
 }
 
 void FXBase::RunBlit() {
-  plainCopy_.Use();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, offscreen_->target.Texture());
-  Quad().Draw();
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glUseProgram(0);
+  fx::UseProgram(plainCopy_.GetGLID());
+  fx::BindTexture(fx::units::kPassInput0, offscreen_->target.Texture());
+  fx::DrawQuad(Quad());
 }

@@ -50,6 +50,9 @@ class FXBase : public ffglqs::Effect {
   void Update() override;
 
   // Fixed points of the frame where an effect may look at or add to the work.
+  // A hook that changes a framebuffer, viewport, program, texture or vertex
+  // array binding with raw GL calls fx::ForgetBindings() before returning
+  // (the frame skips binds it believes are already made).
   virtual void onBeforeMainDraw() {}
   virtual void onAfterMainDraw() {}
   virtual void onFieldsDone() {}
@@ -98,8 +101,6 @@ class FXBase : public ffglqs::Effect {
   bool EnsurePlainCopy();
   void RunMainPass(MainTarget where, const fx::RenderTarget* target);
   void RunBlit();
-  void RestoreHostViewport() const;
-  void RestoreHost() const;
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;

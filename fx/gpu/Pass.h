@@ -6,6 +6,7 @@
 #include "GL.h"
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
+#include "fx/gpu/Bindings.h"
 #include "fx/gpu/RenderTarget.h"
 
 #include <initializer_list>
@@ -22,14 +23,25 @@ struct PassTexture {
 };
 
 // Binds the target, sets the viewport to its size, makes the program
-// current, binds the textures, runs setUniforms, draws the quad, then unbinds
-// the textures (active unit back to 0), makes program 0 current and restores
-// the framebuffers. The viewport is left at the target's size: callers
-// restore the host viewport after each group of offscreen passes.
+// current, binds the textures, runs setUniforms and draws the quad.
+// Inside a frame only what differs is bound and nothing is undone: the frame
+// puts the host's bindings back after each group and at its end. Outside a
+// frame it then unbinds the textures (active unit back to 0), makes program
+// 0 current and restores the framebuffers. Either way the viewport is left
+// at the target's size.
 template <typename SetUniforms>
 void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
               std::initializer_list<PassTexture> textures, const ffgl::ScreenQuad& quad,
               SetUniforms&& setUniforms) {
+  if (InFrame()) {
+    BindFramebuffer(target.Framebuffer());
+    SetViewport(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()));
+    UseProgram(program.GetGLID());
+    for (const PassTexture& input : textures) BindTexture(input.unit, input.texture);
+    setUniforms();
+    DrawQuad(quad);
+    return;
+  }
   ScopedFramebufferBinding binding(target.Framebuffer());
   glViewport(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()));
   program.Use();
@@ -46,18 +58,6 @@ void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
   glActiveTexture(GL_TEXTURE0);
   glUseProgram(0);
 }
-
-// The four kinds of binding a pass changes, for code that draws outside
-// DrawPass (a composite into the host framebuffer, a main-pass Bind). Use
-// these rather than raw GL for them: inside a frame they skip what is
-// already bound, and the frame puts the host's bindings back after each
-// group. Anything else a pass changes (blending, clear colour) it restores
-// itself.
-void BindFramebuffer(GLuint framebuffer);  // GL_FRAMEBUFFER: draw and read
-void SetViewport(GLint x, GLint y, GLsizei width, GLsizei height);
-void UseProgram(GLuint program);
-void BindTexture(GLuint unit, GLuint texture);  // GL_TEXTURE_2D on that unit
-void DrawQuad(const ffgl::ScreenQuad& quad);
 
 // Sets a sampler uniform to its unit once, after linking (programs keep it).
 void SetSamplerUnit(ffgl::ShaderProgram& program, std::string_view sampler, GLint unit);

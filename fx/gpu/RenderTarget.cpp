@@ -1,5 +1,7 @@
 #include "fx/gpu/RenderTarget.h"
 
+#include "fx/gpu/Bindings.h"
+
 namespace fx {
 
 bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
@@ -23,6 +25,7 @@ bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  NoteActiveUnitEmptied();
 
   GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
   {
@@ -48,20 +51,18 @@ void RenderTarget::Release() {
   texture_ = 0;
 }
 
+// glClearBufferfv takes its own colour, so the host's clear colour is never
+// touched; a clear covers the whole attachment whatever the viewport.
 void RenderTarget::Clear() const {
   if (framebuffer_ == 0) return;
-  GLint viewport[4];
-  GLfloat clearColour[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-  {
-    ScopedFramebufferBinding binding(framebuffer_);
-    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  static constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (InFrame()) {
+    BindFramebuffer(framebuffer_);
+    glClearBufferfv(GL_COLOR, 0, kTransparent);
+    return;
   }
-  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  ScopedFramebufferBinding binding(framebuffer_);
+  glClearBufferfv(GL_COLOR, 0, kTransparent);
 }
 
 ScopedFramebufferBinding::ScopedFramebufferBinding(GLuint framebuffer) {

@@ -18,8 +18,8 @@ class RenderTarget {
   // callers release before re-creating. Contents after creation are undefined.
   bool Create(GLuint width, GLuint height, GLenum internalFormat);
   void Release();
-  // Clears to transparent black at the target's own size, restoring the
-  // framebuffer bindings, viewport and clear colour it found.
+  // Clears to transparent black. Outside a frame the framebuffer bindings
+  // are restored; the viewport and clear colour are never changed.
   void Clear() const;
 
   GLuint Width() const { return width_; }
