@@ -119,15 +119,12 @@ enable_deb_src() {
     done < <(grep -E '^[[:space:]]*deb[[:space:]].*debian' "$f" || true)
   done
   if [[ -z ${text//[[:space:]]/} ]]; then
-    # Nothing to mirror: Debian's own archive for this release.
-    local codename
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    text="Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-"
+    # Nothing to mirror: which archive to take sources from is the machine
+    # owner's choice, never ours to write in.
+    echo "install-deps: apt has no Debian deb entry to mirror as deb-src, so the glew" >&2
+    echo "install-deps: source package cannot be fetched. Add a deb-src entry for your" >&2
+    echo "install-deps: Debian archive to apt's sources, or unpack glew-2.2 into $third_party/src." >&2
+    exit 1
   fi
   log "enabling deb-src entries in $out"
   printf '%s\n' "$text" | as_root tee "$out" >/dev/null
