@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -55,7 +56,9 @@ std::string Trimmed(std::string text) {
 
 void Replay(const std::string& text, int fd) {
   for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    // At most 1 MiB a call: Windows' write takes an unsigned int count.
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(text.size() - done, std::size_t{1} << 20));
+    const auto n = write(fd, text.data() + done, chunk);
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
