@@ -85,7 +85,7 @@ TEST_F(WindowsHost, RendersEveryCaseToThePixelLikeTheLinuxHostWithCleanGLState) 
     Image last;
     crosshost::RenderCase(host, library, testCase, [&](int frame, const ffglhost::FrameResult& result) {
       ASSERT_TRUE(result.report.Clean()) << result.report.Summary();
-      if (frame < 0) return;
+      if (frame < 0 || frame >= crosshost::kFrames) return;
       ASSERT_TRUE(result.Succeeded());
       const std::string name = kOut + "/" + crosshost::FrameName(testCase, frame);
       const Image windows = crosshost::FromRawBytes(ReadFile(name + ".rgba"), crosshost::kWidth, crosshost::kHeight);

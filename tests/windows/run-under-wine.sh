@@ -5,7 +5,9 @@
 #
 # Everything Wine writes (its prefix, the user profile, HOME and the XDG
 # folders) goes under <folder>, which is emptied first: each run starts from
-# a fresh prefix, made once and shared by all the host's runs. The X server
+# a fresh prefix, made once and shared by all the host's runs. Only the Wine
+# server's socket folder lives in the system's temporary folder, for as long
+# as the run. The X server
 # picks a free display itself and is stopped on exit, as is the Wine server;
 # every Wine call runs under a timeout. Exits non-zero when any run of the
 # host failed; the host's reports say what went wrong.
@@ -35,6 +37,11 @@ export HOME=$folder/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 export XDG_RUNTIME_DIR=$folder/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Wine's server keeps its socket in a folder under TMPDIR. A socket's path
+# must stay short, so that folder is a fresh one in the system's temporary
+# folder, removed on exit with everything in it.
+wine_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kyvi-wine.XXXXXX")
+export TMPDIR=$wine_tmp
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko installers: nothing here needs .NET or HTML.
@@ -52,6 +59,7 @@ cleanup() {
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
   fi
+  rm -rf "$wine_tmp"
 }
 trap cleanup EXIT
 

@@ -75,6 +75,10 @@ void RenderCase(ffglhost::Host& host, const ffglhost::PluginLibrary& library, co
         testCase.picture == Picture::Ramp ? Ramp(kWidth, kHeight) : MovingDisc(kWidth, kHeight, frame);
     frameDone(frame, instance.Process(input, settings));
   }
+  ffglhost::FrameResult deinstantiation;
+  deinstantiation.result = FF_SUCCESS;
+  deinstantiation.report = instance.Deinstantiate();
+  frameDone(kFrames, deinstantiation);
 }
 
 std::string DescribeTable(const ffglhost::PluginLibrary& library) {

@@ -42,8 +42,8 @@ ffglhost::Image MovingDisc(int width, int height, int frame);
 double FrameTime(int frame);
 
 // Renders every frame of a case in a fresh instance; `frameDone` sees each
-// frame's result (GL checks included). The instantiation's GL report is
-// handed over as frame -1 with an empty picture. Throws ffglhost::HostError
+// frame's result (GL checks included). The GL reports of instantiation and
+// de-instantiation are handed over as frames -1 and kFrames, with no picture. Throws ffglhost::HostError
 // when the plugin refuses to instantiate or a setting.
 void RenderCase(ffglhost::Host& host, const ffglhost::PluginLibrary& library, const Case& testCase,
                 const std::function<void(int frame, const ffglhost::FrameResult&)>& frameDone);

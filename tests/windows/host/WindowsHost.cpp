@@ -112,6 +112,7 @@ int Render(const std::string& plugin, const std::string& folder) {
   for (const crosshost::Case& testCase : crosshost::Cases()) {
     crosshost::RenderCase(host, library, testCase, [&](int frame, const FrameResult& result) {
       if (frame < 0) return report.Check(testCase.id + " instantiation", result);
+      if (frame >= crosshost::kFrames) return report.Check(testCase.id + " de-instantiation", result);
       const std::string name = crosshost::FrameName(testCase, frame);
       report.Check(name, result);
       if (!WriteFile(folder + "\\" + name + ".rgba", crosshost::RawBytes(result.output)) ||
@@ -139,6 +140,7 @@ int Reload(const std::string& plugin, int times, const std::string& folder) {
         report.Check(where + " frame " + std::to_string(frame),
                      instance.Process(crosshost::MovingDisc(crosshost::kWidth, crosshost::kHeight, frame), settings));
       }
+      report.Check(where + " de-instantiation", FrameResult{FF_SUCCESS, {}, instance.Deinstantiate()});
     }
     // De-instantiated, de-initialised and freed: nothing may keep it mapped.
     if (GetModuleHandleW(widePlugin.c_str())) report.Problem(where + ": the plugin stayed loaded after FreeLibrary");
