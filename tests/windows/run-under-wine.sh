@@ -7,10 +7,11 @@
 # folders) goes under <folder>, which is emptied first: each run starts from
 # a fresh prefix, made once and shared by all the host's runs. Only the Wine
 # server's socket folder lives in the system's temporary folder, for as long
-# as the run. The X server
-# picks a free display itself and is stopped on exit, as is the Wine server;
-# every Wine call runs under a timeout. Exits non-zero when any run of the
-# host failed; the host's reports say what went wrong.
+# as the run. The X server picks a free display itself and is stopped on
+# exit, as is the Wine server; every Wine call runs under a timeout.
+# Exits non-zero when the prefix could not be made or a run of the host
+# crashed, timed out or could not start; problems the host found itself are
+# in its reports (out/render.txt, reload.txt, log.txt) for the tests to read.
 set -uo pipefail
 
 if (($# != 4)); then
@@ -25,6 +26,7 @@ for tool in wine wineserver Xvfb timeout; do
   command -v "$tool" >/dev/null || { echo "run-under-wine: $tool is not installed (run scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+[[ -n $folder && $(realpath -m "$folder") != / ]] || { echo "run-under-wine: unusable folder '$folder'" >&2; exit 2; }
 host_exe=$(realpath "$host_exe") plugin=$(realpath "$plugin") broken=$(realpath "$broken")
 
 rm -rf "$folder"
