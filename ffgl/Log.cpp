@@ -12,10 +12,13 @@ std::atomic<void (*)(char*)> hostLog{nullptr};
 }
 
 void LogMessage(std::string_view text) {
-  const std::string line(text);
+  // A copy the host may read (and, by the callback's signature, write);
+  // it lives until the host's function has returned.
+  std::string line(text);
   platform::DebugOutput(line.c_str());
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+  if (auto* log = hostLog.load()) log(line.data());
 }
 
 void SetHostLogFunction(void (*log)(char*)) { hostLog.store(log); }

@@ -19,7 +19,8 @@ class GLContext {
 
   void MakeCurrent() const;
   static void ReleaseCurrent();
-  // The EGL context handle (what eglGetCurrentContext returns while current).
+  // The native context handle (what eglGetCurrentContext returns while current;
+  // the HGLRC in the Windows test host, which implements this class with WGL).
   const void* Handle() const;
   std::string Renderer() const;
 

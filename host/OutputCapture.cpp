@@ -1,18 +1,41 @@
 #include "OutputCapture.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace ffglhost {
+namespace {
+
+// A read-write file that disappears when closed; -1 when none can be made.
+int OpenScratchFile() {
+#ifdef _WIN32
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"ffh", 0, name) == 0) return -1;
+  return _wopen(name, _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_TRUNC, _S_IREAD | _S_IWRITE);
+#else
+  char name[] = "/tmp/ffglhost-output-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) unlink(name);
+  return fd;
+#endif
+}
+
+}  // namespace
 
 OutputCapture::OutputCapture(int fd) : fd_(fd) {
   std::fflush(fd == STDERR_FILENO ? stderr : stdout);
-  char name[] = "/tmp/ffglhost-output-XXXXXX";
-  captureFd_ = mkstemp(name);
+  captureFd_ = OpenScratchFile();
   if (captureFd_ < 0) return;  // nothing captured, output goes where it went
-  unlink(name);
   savedFd_ = dup(fd_);
   if (savedFd_ < 0 || dup2(captureFd_, fd_) < 0) {
     if (savedFd_ >= 0) close(savedFd_);

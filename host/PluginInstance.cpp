@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -55,7 +56,9 @@ std::string Trimmed(std::string text) {
 
 void Replay(const std::string& text, int fd) {
   for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    // At most 1 MiB a call: Windows' write takes an unsigned int count.
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(text.size() - done, std::size_t{1} << 20));
+    const auto n = write(fd, text.data() + done, chunk);
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
@@ -97,10 +100,14 @@ PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int wid
   Replay(errorLog, STDERR_FILENO);
   id_ = answer.PointerValue;
   const SetHostinfoStruct hostInfo{"ffglhost", "1.0"};
-  library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_);
+  CallReport hostInfoReport = Checked(host_, [&] { library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_); });
+  for (std::string& error : hostInfoReport.glErrors) instantiationReport_.glErrors.push_back("SET_HOSTINFO: " + error);
+  for (std::string& change : hostInfoReport.stateChanges)
+    instantiationReport_.stateChanges.push_back("SET_HOSTINFO: " + change);
 }
 
 PluginInstance::~PluginInstance() {
+  if (!id_) return;
   try {
     host_.MakeCurrent();
   } catch (const std::exception&) {
@@ -109,6 +116,16 @@ PluginInstance::~PluginInstance() {
   }
   library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_);
   (void)host_.TakeGLErrors();
+}
+
+CallReport PluginInstance::Deinstantiate() {
+  if (!id_) return {};
+  host_.MakeCurrent();
+  FFResult result = FF_FAIL;
+  CallReport report = Checked(host_, [&] { result = library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_).UIntValue; });
+  if (result != FF_SUCCESS) report.glErrors.push_back("DEINSTANTIATE_GL failed");
+  id_ = nullptr;
+  return report;
 }
 
 const ParameterInfo& PluginInstance::Find(std::string_view name) const {
@@ -187,8 +204,11 @@ FrameResult PluginInstance::Process(const Image& input, const FrameSettings& set
 
 FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> inputs, const FrameSettings& settings) {
   host_.MakeCurrent();
-  SendClock(settings);
-  SendChangedParameters();
+  // Time, beat and parameter calls must leave GL alone as much as the frame.
+  CallReport before = Checked(host_, [&] {
+    SendClock(settings);
+    SendChangedParameters();
+  });
   PrepareHostState(settings);
 
   std::vector<FFGLTextureStruct*> pointers;
@@ -197,6 +217,9 @@ FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> input
                             framebuffer_->Name()};
   FrameResult result;
   result.report = Checked(host_, [&] { result.result = library_.CallWith(ffcode::PROCESS_OPENGL, &frame, id_).UIntValue; });
+  for (std::string& error : before.glErrors) result.report.glErrors.push_back("time or parameter call: " + error);
+  for (std::string& change : before.stateChanges)
+    result.report.stateChanges.push_back("time or parameter call: " + change);
   result.output = framebuffer_->Read();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->Name());
   return result;

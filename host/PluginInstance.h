@@ -55,7 +55,10 @@ class PluginInstance {
   // Throws HostError when the plugin refuses; the message carries whatever
   // the plugin printed meanwhile (its shader log).
   PluginInstance(const PluginLibrary& library, Host& host, int width, int height);
-  ~PluginInstance();  // DEINSTANTIATE_GL with the context current
+  ~PluginInstance();  // DEINSTANTIATE_GL with the context current, unless done already
+  // DEINSTANTIATE_GL now, with its GL errors and GL state left changed (a
+  // refusal shows as an error). The instance can draw no more afterwards.
+  CallReport Deinstantiate();
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
 
@@ -79,7 +82,8 @@ class PluginInstance {
   // GET_PARAMETER_DISPLAY.
   std::string ParameterDisplay(std::string_view name);
 
-  // One frame with `input` as the only input texture.
+  // One frame with `input` as the only input texture. The report covers the
+  // time, beat and parameter calls before the frame as well.
   FrameResult Process(const Image& input, const FrameSettings& settings = {});
   // One frame with texture records of the caller's making (may be empty or
   // deliberately wrong, to see how the plugin copes).

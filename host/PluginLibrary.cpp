@@ -1,8 +1,7 @@
 #include "PluginLibrary.h"
 
 #include "HostError.h"
-
-#include <dlfcn.h>
+#include "SharedLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,11 +25,6 @@ std::string Field(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-std::string LastDlError() {
-  const char* error = dlerror();
-  return error ? error : "unknown reason";
-}
-
 FFMixed Mixed(FFUInt32 value) {
   FFMixed mixed;
   mixed.PointerValue = nullptr;
@@ -49,24 +43,24 @@ PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
   } catch (...) {
     // The destructor does not run for a half-made object.
     if (initialised_) Call(ffcode::DEINITIALISE, 0u);
-    if (handle_) dlclose(handle_);
+    CloseSharedLibrary(handle_);
     throw;
   }
 }
 
 PluginLibrary::~PluginLibrary() {
   if (initialised_) Call(ffcode::DEINITIALISE, 0u);
-  if (handle_) dlclose(handle_);
+  CloseSharedLibrary(handle_);
 }
 
 void PluginLibrary::Open() {
-  dlerror();
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) throw HostError(path_ + " cannot be loaded as a library: " + LastDlError());
-  plugMain_ = reinterpret_cast<PlugMain>(dlsym(handle_, "plugMain"));
+  std::string error;
+  handle_ = OpenSharedLibrary(path_, error);
+  if (!handle_) throw HostError(path_ + " cannot be loaded as a library: " + error);
+  plugMain_ = reinterpret_cast<PlugMain>(FindSharedSymbol(handle_, "plugMain"));
   if (!plugMain_) throw HostError(path_ + " is not an FFGL plugin: it has no plugMain entry point");
   using SetLogCallback = void (*)(void (*)(char*));
-  if (auto setLog = reinterpret_cast<SetLogCallback>(dlsym(handle_, "SetLogCallback"))) setLog(OnPluginLog);
+  if (auto setLog = reinterpret_cast<SetLogCallback>(FindSharedSymbol(handle_, "SetLogCallback"))) setLog(OnPluginLog);
 }
 
 void PluginLibrary::ReadIdentity() {

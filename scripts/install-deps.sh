@@ -46,6 +46,10 @@ packages=(
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 dpkg-dev
+  # The Windows test host runs under Wine (64-bit only) on Mesa through a
+  # virtual X server; Wine's X11 driver loads these X libraries and libGL.
+  wine wine64 xvfb xauth libgl1 libglx-mesa0 libxrender1 libxrandr2 libxi6
+  libxcursor1 libxfixes3 libxxf86vm1 libxcomposite1 libxinerama1 libxext6
 )
 
 missing=()

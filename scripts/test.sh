@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything, builds the Linux tree and the Windows DLL, and runs
 # every test (unit tests, OpenGL tests on Mesa's software renderer through
-# headless EGL, and the Windows DLL's export/import table check).
+# headless EGL, the Windows DLL's export/import table check, and the Windows
+# test host run under Wine against the Linux library).
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

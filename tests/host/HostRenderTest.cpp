@@ -146,6 +146,11 @@ TEST_F(HostRender, AFailedInstantiationCarriesTheShaderLog) {
     EXPECT_NE(message.find("Fragment Shader error"), std::string::npos) << message;
     EXPECT_NE(message.find("undeclaredGainFactor"), std::string::npos) << message;
   }
+  // The same log also reached the host's log callback.
+  bool forwarded = false;
+  for (const std::string& line : ffglhost::PluginLibrary::LogMessages())
+    forwarded |= line.rfind("Fragment Shader error: ", 0) == 0 && line.find("undeclaredGainFactor") != std::string::npos;
+  EXPECT_TRUE(forwarded) << "the shader log did not reach the host's log callback";
   // The host's own instances still work afterwards.
   PluginInstance instance(library, host, 4, 4);
   ExpectClean(instance.Process(kyvitest::PatternImage(4, 4)));

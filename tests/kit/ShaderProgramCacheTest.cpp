@@ -1,9 +1,13 @@
 // Programs with identical sources share one GL program per context, counted
 // by their users, and a program GL no longer knows is never handed out.
 #include "GLContext.h"
+#include "Log.h"
 #include "ShaderProgram.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +91,31 @@ TEST_F(ShaderProgramCache, CompileErrorsAreRefusedAndLocationsCached) {
   EXPECT_EQ(program.Location("gain"), program.Location("gain"));
   EXPECT_EQ(program.Location("missing"), -1);
   program.Release();
+}
+
+std::vector<std::string> hostLines;
+void RecordHostLine(char* text) { hostLines.emplace_back(text ? text : "(null)"); }
+
+// A host's log function sees each error once, with the same text as the
+// standard output; once removed, errors reach standard output only.
+TEST_F(ShaderProgramCache, CompileErrorsReachTheHostLogFunctionWhileOneIsInstalled) {
+  constexpr const char* kBroken = "#version 410 core\nvoid main() { undefinedName; }\n";
+  hostLines.clear();
+  ffgl::SetHostLogFunction(RecordHostLine);
+  ffgl::ShaderProgram broken;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(broken.Compile(kVertex, kBroken));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(hostLines.size(), 1u);
+  EXPECT_EQ(hostLines[0], printed);
+  EXPECT_EQ(hostLines[0].rfind("Fragment Shader error: ", 0), 0u) << hostLines[0];
+  EXPECT_NE(hostLines[0].find("undefinedName"), std::string::npos) << hostLines[0];
+
+  ffgl::SetHostLogFunction(nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(broken.Compile(kVertex, kBroken));
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Fragment Shader error: ", 0), 0u);
+  EXPECT_EQ(hostLines.size(), 1u) << "a removed log function was still called";
 }
 
 }  // namespace
