@@ -4,6 +4,7 @@
 
 #include "GL.h"
 #include "GLStateSnapshot.h"
+#include "fx/diagnostics/Diagnostics.h"
 #include "fx/diagnostics/PerfLog.h"
 
 #include <filesystem>
@@ -212,6 +213,30 @@ TEST_F(PerfLogTest, FramesLeaveTheHostStateAsFound) {
     const auto changes = before.DifferencesTo(ffglhost::GLStateSnapshot::Capture());
     EXPECT_TRUE(changes.empty()) << changes.front();
   }
+}
+
+TEST_F(PerfLogTest, ThePipelineHookLogsTheHostViewportAndRenderScaleNotTheRenderSize) {
+  const std::string folder = MakeHomeFolder();
+  Touch(folder + "perf_on");
+  fx::Diagnostics diagnostics;
+  fx::FrameContext ctx;
+  ctx.hostViewport = {0, 0, 1920, 1080};
+  ctx.renderScale = 0.75f;
+  ctx.scaled = true;
+  ctx.renderSize = {1440, 810};
+  for (int i = 0; i <= 5; ++i) {
+    SetNow(1000.0 + i);
+    diagnostics.FrameStart(ctx);
+    for (int group = 0; group < fx::kPassGroupCount; ++group)
+      diagnostics.BeginGroup(static_cast<fx::PassGroup>(group));
+    diagnostics.FrameEnd(ctx);
+  }
+  const auto lines = Lines(folder + "perf.log");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("   1920x1080  scale  75%    1.2 fps"), std::string::npos) << lines[0];
+  diagnostics.Release();
+  EXPECT_FALSE(diagnostics.Log().QueriesMade());
+  EXPECT_TRUE(diagnostics.Log().Enabled());
 }
 
 struct LineCase {
