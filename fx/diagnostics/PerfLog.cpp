@@ -13,6 +13,22 @@ namespace {
 constexpr double kCheckInterval = 3.0;
 constexpr double kLogInterval = 5.0;
 constexpr std::size_t kLongestName = 16;
+constexpr std::size_t kLongestLine = 512;
+
+// Into a buffer, so writing a line allocates nothing; answers its length.
+std::size_t FormatPerfLine(char (&line)[kLongestLine], const char* when, const std::string& name, int width,
+                           int height, float renderScale, double elapsedSeconds, const PerfWindow& window) {
+  const double fps = static_cast<double>(window.cpuCount) / elapsedSeconds;
+  const double gpuMean = window.gpuCount > 0 ? window.gpuSum / window.gpuCount : -1.0;
+  const double cpuMean = window.cpuSum / std::max(window.cpuCount, 1);
+  const int length = std::snprintf(
+      line, kLongestLine,
+      "%s  %-16.16s  %5dx%-5d scale %3.0f%%  %5.1f fps  gpu %6.2f ms (max %6.2f)  cpu %5.2f ms (max %5.2f)\n",
+      when, name.c_str(), width, height, static_cast<double>(renderScale) * 100.0, fps, gpuMean, window.gpuMax,
+      cpuMean, window.cpuMax);
+  if (length < 0) return 0;
+  return std::min<std::size_t>(static_cast<std::size_t>(length), kLongestLine - 1);
+}
 
 }  // namespace
 
@@ -31,7 +47,11 @@ void PerfLog::FrameStart() {
   if (now >= nextCheck_) {
     nextCheck_ = now + kCheckInterval;
     const PerfScanResult& scan = ScanForPerfLog(now);
-    logFolder_ = scan.folder;
+    // Made again only when the folder changes, so frames allocate nothing.
+    if (logFolder_ != scan.folder || logPath_.empty()) {
+      logFolder_ = scan.folder;
+      logPath_ = logFolder_ + "perf.log";
+    }
     if (!scan.perfOn) {
       enabled_ = false;
       return;
@@ -92,14 +112,15 @@ void PerfLog::FrameEnd(int width, int height, float renderScale) {
 }
 
 void PerfLog::WriteLine(double now, int width, int height, float renderScale) {
-  std::FILE* file = platform::OpenForAppend(logFolder_ + "perf.log");
+  std::FILE* file = platform::OpenForAppend(logPath_);
   if (!file) return;
   char when[32] = "";
   std::tm local{};
   if (platform::LocalTimeNow(local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
-  const std::string line =
-      FormatPerfLine(when, name_, width, height, renderScale, std::max(now - windowStart_, 0.001), window_);
-  std::fwrite(line.data(), 1, line.size(), file);
+  char line[kLongestLine];
+  const std::size_t length = FormatPerfLine(line, when, name_, width, height, renderScale,
+                                            std::max(now - windowStart_, 0.001), window_);
+  std::fwrite(line, 1, length, file);
   std::fclose(file);
 }
 
@@ -114,18 +135,10 @@ void PerfLog::ReleaseGL() {
 
 std::string FormatPerfLine(std::string_view when, std::string_view name, int width, int height,
                            float renderScale, double elapsedSeconds, const PerfWindow& window) {
-  const double fps = static_cast<double>(window.cpuCount) / elapsedSeconds;
-  const double gpuMean = window.gpuCount > 0 ? window.gpuSum / window.gpuCount : -1.0;
-  const double cpuMean = window.cpuSum / std::max(window.cpuCount, 1);
-  const std::string whenText(when), nameText(name.substr(0, kLongestName));
-  char line[512];
-  const int length = std::snprintf(
-      line, sizeof line,
-      "%s  %-16.16s  %5dx%-5d scale %3.0f%%  %5.1f fps  gpu %6.2f ms (max %6.2f)  cpu %5.2f ms (max %5.2f)\n",
-      whenText.c_str(), nameText.c_str(), width, height, static_cast<double>(renderScale) * 100.0, fps, gpuMean,
-      window.gpuMax, cpuMean, window.cpuMax);
-  if (length < 0) return {};
-  return std::string(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1));
+  char line[kLongestLine];
+  const std::size_t length = FormatPerfLine(line, std::string(when).c_str(), std::string(name.substr(0, kLongestName)),
+                                            width, height, renderScale, elapsedSeconds, window);
+  return std::string(line, length);
 }
 
 }  // namespace fx

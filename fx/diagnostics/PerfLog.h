@@ -73,6 +73,7 @@ class PerfLog {
   double frameStart_ = 0.0;
   PerfWindow window_;
   std::string logFolder_;
+  std::string logPath_;  // logFolder_ + "perf.log"
 };
 
 // One log line, newline included. A GPU count of 0 prints the GPU mean as
