@@ -1,8 +1,8 @@
 // What the diagnostics cost a frame by themselves, without any pass between
 // their calls: the pass timers' eight group starts and frame end, and the
 // performance log's frame start and end, each off and on; plus the heap
-// allocations per frame (expected: none, apart from the log line every 5 s
-// when the log is on). On, the timers wait for the GPU every frame.
+// allocations per frame (expected: none once running, log lines included).
+// On, the timers wait for the GPU every frame.
 #include "GL.h"
 #include "Host.h"
 #include "fx/diagnostics/FrameTimers.h"
