@@ -2,8 +2,11 @@
 // real Windows API; other systems get small stand-ins with the same meaning.
 #pragma once
 
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,5 +27,22 @@ std::string DocumentsFolder();
 
 // True when the path names an existing file or folder.
 bool PathExists(const std::string& path);
+
+// The folders where diagnostics look for their marker file and write their
+// log, in search order, each ending in a path separator: the Documents folder
+// + "KyvFX", then %OneDrive%, %USERPROFILE% and %PUBLIC% each + "Documents" +
+// "KyvFX" (on other systems $HOME/Documents stands in for the Documents
+// folder, with "/" separators). A variable that is missing, empty or not an
+// absolute path adds nothing; duplicates stay. Nothing is created; the list
+// may be empty.
+std::vector<std::string> KyvFXFolders();
+
+// Opens a file for appending in binary mode, creating the file but never a
+// folder; null when it cannot be opened. Paths are UTF-8, or the system's
+// ANSI code page where they are not valid UTF-8 (Windows).
+std::FILE* OpenForAppend(const std::string& path);
+
+// The local calendar time now; false when the system cannot tell.
+bool LocalTimeNow(std::tm& out);
 
 }  // namespace platform

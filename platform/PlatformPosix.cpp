@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -16,6 +17,8 @@ using GetContextFn = void* (*)();
 GetContextFn Resolve(const char* symbol) {
   return reinterpret_cast<GetContextFn>(dlsym(RTLD_DEFAULT, symbol));
 }
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 }  // namespace
 
@@ -51,6 +54,27 @@ std::string DocumentsFolder() {
 bool PathExists(const std::string& path) {
   struct stat info {};
   return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> KyvFXFolders() {
+  std::vector<std::string> folders;
+  const std::string documents = DocumentsFolder();
+  if (IsAbsolute(documents)) folders.push_back(documents + "/KyvFX/");
+  for (const char* name : {"OneDrive", "USERPROFILE", "PUBLIC"}) {
+    const std::optional<std::string> value = Environment(name);
+    if (value && IsAbsolute(*value)) folders.push_back(*value + "/Documents/KyvFX/");
+  }
+  return folders;
+}
+
+std::FILE* OpenForAppend(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return std::fopen(path.c_str(), "ab");
+}
+
+bool LocalTimeNow(std::tm& out) {
+  const std::time_t now = std::time(nullptr);
+  return now != static_cast<std::time_t>(-1) && localtime_r(&now, &out) != nullptr;
 }
 
 }  // namespace platform

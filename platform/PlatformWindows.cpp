@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -18,14 +20,32 @@ std::string ToUtf8(const wchar_t* text) {
   return out;
 }
 
-std::wstring ToWide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+std::wstring Convert(UINT codePage, DWORD flags, const std::string& text) {
+  const int size = MultiByteToWideChar(codePage, flags, text.c_str(), -1, nullptr, 0);
   if (size <= 1) return {};
   std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
+  if (MultiByteToWideChar(codePage, flags, text.c_str(), -1, out.data(), size) != size) return {};
   out.resize(static_cast<std::size_t>(size - 1));
   return out;
+}
+
+// Paths are held as UTF-8; text that is not valid UTF-8 (a path typed or
+// stored in the local code page) is taken as the system's ANSI code page.
+std::wstring ToWide(const std::string& text) {
+  if (text.empty()) return {};
+  std::wstring wide = Convert(CP_UTF8, MB_ERR_INVALID_CHARS, text);
+  if (wide.empty()) wide = Convert(CP_ACP, 0, text);
+  return wide;
+}
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "C:\..." or "C:/...", or a network path "\\server\...".
+bool IsAbsolute(const std::string& path) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) &&
+      path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+    return true;
+  return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
 }
 
 }  // namespace
@@ -68,6 +88,29 @@ std::string DocumentsFolder() {
 bool PathExists(const std::string& path) {
   if (path.empty()) return false;
   return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> KyvFXFolders() {
+  // The shell is asked once per process; the environment on every call.
+  static const std::string documents = DocumentsFolder();
+  std::vector<std::string> folders;
+  if (IsAbsolute(documents)) folders.push_back(documents + "\\KyvFX\\");
+  for (const char* name : {"OneDrive", "USERPROFILE", "PUBLIC"}) {
+    const std::optional<std::string> value = Environment(name);
+    if (value && IsAbsolute(*value)) folders.push_back(*value + "\\Documents\\KyvFX\\");
+  }
+  return folders;
+}
+
+std::FILE* OpenForAppend(const std::string& path) {
+  const std::wstring wide = ToWide(path);
+  if (wide.empty()) return nullptr;
+  return _wfopen(wide.c_str(), L"ab");
+}
+
+bool LocalTimeNow(std::tm& out) {
+  const std::time_t now = std::time(nullptr);
+  return now != static_cast<std::time_t>(-1) && localtime_s(&out, &now) == 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,62 @@
+// The plugin with both instruments switched on, the way a user switches
+// them: environment variables set before the library is loaded. Frames stay
+// clean and the report reaches standard error after 30 frames, from the
+// plugin in a host and from the render command. (Frames on the software
+// renderer are slow, so these stop at the first report; the count per 30
+// frames is checked with the timers alone.)
+#include "Host.h"
+#include "PluginInstance.h"
+#include "PluginLibrary.h"
+#include "RunCommand.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+const std::regex kReportLine(
+    R"(passes ms: stab \d+\.\d{3} fields \d+\.\d{3} hist \d+\.\d{3} pre \d+\.\d{3} state \d+\.\d{3} main \d+\.\d{3} blit \d+\.\d{3} debris \d+\.\d{3}\n)");
+
+int ReportLines(const std::string& text) {
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), kReportLine),
+                                        std::sregex_iterator()));
+}
+
+TEST(PluginDiagnostics, BothInstrumentsOnKeepFramesCleanAndReportAfterThirtyFrames) {
+  kyvitest::ScratchDir scratch;
+  setenv("FX_PASS_TIMES", "1", 1);
+  setenv("FX_PERF", "1", 1);
+  setenv("HOME", scratch.Path().c_str(), 1);
+  ffglhost::Host host;
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance instance(library, host, 64, 36);
+  instance.SetParameter("Render_Scale", 3.0f);  // 50 %: the blit group draws too
+  const ffglhost::Image input = kyvitest::PatternImage(64, 36);
+  testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 31; ++frame) {
+    ffglhost::FrameSettings settings;
+    settings.time = frame / 30.0;
+    const ffglhost::FrameResult result = instance.Process(input, settings);
+    EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
+    EXPECT_TRUE(result.report.Clean()) << "frame " << frame << ": " << result.report.Summary();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReportLines(err), 1) << err;
+  unsetenv("FX_PASS_TIMES");
+  unsetenv("FX_PERF");
+}
+
+TEST(PluginDiagnostics, RenderCommandPrintsTheReportAfterThirtyFrames) {
+  kyvitest::ScratchDir scratch;
+  setenv("FX_PASS_TIMES", "1", 1);
+  const kyvitest::CommandResult result = kyvitest::RunCommand(
+      {kyvitest::RenderCommandPath(), "--size", "64x36", "--frames", "30", "--output", scratch / "still.png"});
+  unsetenv("FX_PASS_TIMES");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReportLines(result.err), 1) << result.err;
+}
+
+}  // namespace
