@@ -106,5 +106,22 @@ TEST_F(EchoTest, APauseOverOneAndAHalfSecondsOrAJumpBackRefillsEverySlot) {
   }
 }
 
+TEST_F(EchoTest, EchoesHoldOnlyThePictureOfALargerInputTexture) {
+  ProbeSession probe(HostGL(), kProbeEcho1, kWidth, kHeight);
+  ffglhost::FrameSettings settings;
+  settings.hardwareWidth = 2 * kWidth;  // the rest of the texture is the host's magenta padding
+  settings.hardwareHeight = 2 * kHeight;
+  const ffglhost::FrameResult result = probe.instance.Process(FrameImage(3), settings);
+  ASSERT_TRUE(result.Succeeded());
+  EXPECT_TRUE(result.report.Clean()) << result.report.Summary();
+  const MemoryCapture echo = probe.access.Echo(0);
+  ASSERT_EQ(echo.width, kWidth / 2);
+  for (int y = 0; y < echo.height; ++y)
+    for (int x = 0; x < echo.width; ++x) {
+      ASSERT_NEAR(echo.At(x, y)[0] * 255.0f, RedOf(3), 0.01f) << x << ", " << y;
+      ASSERT_EQ(echo.At(x, y)[2], 0.0f) << x << ", " << y;
+    }
+}
+
 }  // namespace
 }  // namespace memorytest

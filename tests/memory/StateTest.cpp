@@ -97,6 +97,17 @@ TEST_F(StateTest, PausesOverASecondAndJumpsBackClearTheStateAndStepASixtieth) {
   }
 }
 
+TEST_F(StateTest, StateOfALargeViewportIsCappedAtAFullHdArea) {
+  // 2560 x 1440 is 16/9 of the cap: both sides shrink by 3/4.
+  ProbeSession probe(HostGL(), kProbeTrail, 2560, 1440);
+  Frame(probe.instance, kyvitest::SolidImage(2560, 1440, {60, 60, 60, 255}), 0.0);
+  const MemoryCapture state = probe.access.State();
+  EXPECT_NEAR(state.width, 1920, 1);
+  EXPECT_NEAR(state.height, 1080, 1);
+  EXPECT_LE(state.width * state.height, 1920 * 1080);
+  EXPECT_FLOAT_EQ(probe.access.StateTexel()[0], 1.0f / static_cast<float>(state.width));
+}
+
 TEST_F(StateTest, StateOutputIsClampedToZeroAnd65000) {
   ProbeSession probe(HostGL(), kProbeTrail, kWidth, kHeight);
   probe.instance.SetParameter("Mode", 2.0f);  // writes (-1e6, 1e6, 0.25, 7e4)
