@@ -1,15 +1,15 @@
 #include "fx/memory/EchoHistory.h"
 
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
 #include "fx/memory/MemoryGeometry.h"
-#include "fx/memory/MemoryUnits.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
 
 bool EchoHistory::Compile() {
   if (!CompilePassProgram(copy_, memoryglsl::copy_scaled)) return false;
-  SetSamplerUnit(copy_, "inputTexture", static_cast<GLint>(memoryunits::kInput));
+  SetSamplerUnit(copy_, "inputTexture", static_cast<GLint>(units::kPassInput0));
   maxUVAt_ = copy_.Location("maxUV");
   return true;
 }
@@ -30,16 +30,15 @@ void EchoHistory::Release() {
   ages_ = {};
 }
 
-void EchoHistory::Capture(int slot, const MemoryFrame& frame, const ffgl::ScreenQuad& quad) {
-  DrawPass(slots_[static_cast<std::size_t>(slot)], copy_, {{memoryunits::kInput, frame.currentInput}}, quad,
-           [&] { glUniform2f(maxUVAt_, frame.maxUVx, frame.maxUVy); });
-  captureTime_[static_cast<std::size_t>(slot)] = frame.now;
+void EchoHistory::Capture(int slot, const FrameContext& ctx) {
+  DrawPass(slots_[static_cast<std::size_t>(slot)], copy_, {{units::kPassInput0, ctx.currentInput}}, *ctx.quad,
+           [&] { glUniform2f(maxUVAt_, ctx.maxUVx, ctx.maxUVy); });
+  captureTime_[static_cast<std::size_t>(slot)] = ctx.hostTime;
 }
 
-void EchoHistory::Run(const MemoryFrame& frame, int frames, float scale, float interval,
-                      const ffgl::ScreenQuad& quad) {
+void EchoHistory::Run(const FrameContext& ctx, int frames, float scale, float interval) {
   if (frames < 1 || frames > kMaxFrames || !copy_.IsReady()) return;
-  const Size wanted = MemorySize(frame.ViewportWidth(), frame.ViewportHeight(), scale);
+  const Size wanted = MemorySize(ctx.hostViewport.width, ctx.hostViewport.height, scale);
   bool justMade = false;
   if (wanted != size_ || !slots_[0].IsValid()) {
     ReleaseSlots();
@@ -54,18 +53,17 @@ void EchoHistory::Run(const MemoryFrame& frame, int frames, float scale, float i
   }
   if (size_.width <= 0) return;
 
-  const double now = frame.now;
+  const double now = ctx.hostTime;
   const bool refill = EchoRefillDue(justMade, lastCapture_, now);
   if (refill || now - lastCapture_ >= static_cast<double>(interval)) {
     if (refill) {
-      for (int slot = 0; slot < frames; ++slot) Capture(slot, frame, quad);
+      for (int slot = 0; slot < frames; ++slot) Capture(slot, ctx);
       writeIndex_ = 0;
     } else {
-      Capture(writeIndex_, frame, quad);
+      Capture(writeIndex_, ctx);
       writeIndex_ = (writeIndex_ + 1) % frames;
     }
     lastCapture_ = now;
-    frame.RestoreViewport();
   }
 
   for (int echo = 0; echo < kMaxFrames; ++echo) {

@@ -7,10 +7,9 @@
 // captured or bound, and the next frame tries again.
 #pragma once
 
-#include "ScreenQuad.h"
 #include "ShaderProgram.h"
-#include "fx/core/RenderTarget.h"
-#include "fx/memory/MemoryFrame.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/RenderTarget.h"
 
 #include <array>
 
@@ -24,18 +23,21 @@ class EchoHistory {
   // Releases the program and slots and forgets every capture.
   void Release();
 
-  // frames 1..4; interval in seconds.
-  void Run(const MemoryFrame& frame, int frames, float scale, float interval, const ffgl::ScreenQuad& quad);
+  // frames 1..4; interval in seconds. Leaves the viewport at the slot size
+  // when it captured.
+  void Run(const FrameContext& ctx, int frames, float scale, float interval);
 
   Size CurrentSize() const { return size_; }
   int WriteIndex() const { return writeIndex_; }
   // Echo i (0 newest) after the last Run: its texture and age in seconds.
-  GLuint EchoTexture(int echo) const { return slots_[static_cast<std::size_t>(boundSlot_[static_cast<std::size_t>(echo)])].Texture(); }
+  GLuint EchoTexture(int echo) const {
+    return slots_[static_cast<std::size_t>(boundSlot_[static_cast<std::size_t>(echo)])].Texture();
+  }
   const std::array<float, kMaxFrames>& Ages() const { return ages_; }
 
  private:
   void ReleaseSlots();
-  void Capture(int slot, const MemoryFrame& frame, const ffgl::ScreenQuad& quad);
+  void Capture(int slot, const FrameContext& ctx);
 
   ffgl::ShaderProgram copy_;
   GLint maxUVAt_ = -1;

@@ -5,39 +5,23 @@
 // the main program's memory samplers stay unbound.
 //
 // Lifecycle: Configure before set-up; Init at GL set-up (false when a program
-// fails to build, which fails the set-up); per frame RunEchoCapture,
-// RunPrePass and RunStatePasses in that order, then BindMain / UnbindMain
-// around the main draw; Release at GL clean-up, after which the next frame
-// starts afresh. A texture that cannot be made skips that service's pass and
-// binding for the frame; the next frame tries again.
+// fails to build, which fails the set-up); per frame RunHistory, RunPre and
+// RunState in that order, then Bind in the main pass; Release at GL clean-up,
+// after which the next frame starts afresh. A texture that cannot be made
+// skips that service's pass and binding for the frame; the next frame tries
+// again. The passes leave the framebuffer and viewport for the frame to put
+// back after each group.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "Params.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/Subsystem.h"
 #include "fx/memory/EchoHistory.h"
-#include "fx/memory/MemoryFrame.h"
 #include "fx/memory/MemoryGeometry.h"
 #include "fx/memory/PrePass.h"
 #include "fx/memory/StatePass.h"
 
-#include <string_view>
-
 namespace fx {
-
-struct MemoryConfig {
-  bool state = false;
-  float stateScale = 1.0f;  // of the host viewport
-  int statePasses = 1;      // per frame
-  int echoFrames = 0;       // 0 (off) to 4
-  float echoScale = 0.5f;   // of the host viewport
-  float echoInterval = 0.1f;  // seconds between captures
-  bool pre = false;
-  float preScale = 0.5f;    // of the render size
-  int prePixelCap = kDefaultPrePixelCap;
-  Size preFixedSize{0, 0};  // 0 x 0: follow the render size
-
-  bool AnyOn() const { return state || echoFrames > 0 || pre; }
-};
 
 class EffectMemory {
  public:
@@ -46,37 +30,34 @@ class EffectMemory {
   const MemoryConfig& Config() const { return config_; }
 
   // Builds, in this order and only for the services that are on, the state
-  // variant, the pre variant and the copy-scaled program, then points the
-  // main program's memory samplers at their units. The variant codes are the
-  // assembled fragment codes, wrapped here like the main program's.
-  bool Init(std::string_view stateFragmentCode, std::string_view preFragmentCode,
-            const std::vector<std::shared_ptr<ffglqs::Param>>& params, ffgl::ShaderProgram& mainProgram);
+  // variant, the pre variant and the copy-scaled program, and finds the
+  // effect's "Delay" parameter (the echo interval when present).
+  bool Init(const SubsystemSetup& setup);
   void Release();
 
-  // Each restores the host viewport when it drew.
-  void RunEchoCapture(const MemoryFrame& frame, const ffgl::ScreenQuad& quad);
-  void RunPrePass(const MemoryFrame& frame, const ffgl::ScreenQuad& quad);
-  void RunStatePasses(const MemoryFrame& frame, const ffgl::ScreenQuad& quad);
+  void RunHistory(const FrameContext& ctx);
+  void RunPre(const FrameContext& ctx);
+  void RunState(const FrameContext& ctx);
 
-  // The main program must be current. Binds the memory textures of the
-  // services in use and sets their uniforms; UnbindMain empties the units
-  // again and leaves unit 0 active.
-  void BindMain() const;
-  void UnbindMain() const;
+  // With the main program current: binds the textures of the services in
+  // use on their units and sends their uniforms. The frame empties the
+  // units after the draw.
+  void Bind(const FrameContext& ctx) const;
 
   Size StateSize() const { return state_.CurrentSize(); }
   Size EchoSize() const { return echo_.CurrentSize(); }
   Size PreSize() const { return pre_.CurrentSize(); }
 
  private:
-  bool StateInUse() const { return config_.state && state_.CurrentSize().width > 0; }
-  bool EchoInUse() const { return config_.echoFrames > 0 && echo_.CurrentSize().width > 0; }
-  bool PreInUse() const { return config_.pre && pre_.CurrentSize().width > 0; }
+  bool StateInUse() const { return config_.stateEnabled && state_.CurrentSize().width > 0; }
+  bool EchoInUse() const { return config_.echoCount > 0 && echo_.CurrentSize().width > 0; }
+  bool PreInUse() const { return config_.preEnabled && pre_.CurrentSize().width > 0; }
 
   MemoryConfig config_;
   StatePass state_;
   PrePass pre_;
   EchoHistory echo_;
+  const ffglqs::Param* delay_ = nullptr;
   struct {
     GLint stateTexel = -1, stateDt = -1, echoAge = -1, echoCount = -1, preTexel = -1;
   } main_;

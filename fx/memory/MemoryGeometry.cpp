@@ -20,6 +20,10 @@ Size Capped(Size size, double cap) {
 
 }  // namespace
 
+float UnflooredRenderHeight(int viewportHeight, float renderScale) {
+  return std::round(static_cast<float>(viewportHeight) * renderScale);
+}
+
 Size MemorySize(int viewportWidth, int viewportHeight, float scale) {
   const Size size{Side(static_cast<double>(viewportWidth) * scale), Side(static_cast<double>(viewportHeight) * scale)};
   return Capped(size, kMemoryPixelCap);

@@ -3,14 +3,16 @@
 // every size is at least 8 x 8.
 #pragma once
 
-#include "fx/core/FrameGeometry.h"
+#include "fx/gpu/FrameGeometry.h"
 
 namespace fx {
 
 // Echo frames and state textures never exceed a full-HD area.
 inline constexpr double kMemoryPixelCap = 1920.0 * 1080.0;
 inline constexpr int kMemoryMinSide = 8;
-inline constexpr int kDefaultPrePixelCap = 1440 * 720;
+
+// The render height before its floor of 16, rounded like the render size.
+float UnflooredRenderHeight(int viewportHeight, float renderScale);
 
 // Each side round(side x scale), at least 8; above the cap both sides shrink
 // by one factor (truncated, at least 8 again).

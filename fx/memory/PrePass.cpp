@@ -1,18 +1,14 @@
 #include "fx/memory/PrePass.h"
 
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
 #include "fx/memory/MemoryGeometry.h"
-#include "fx/memory/MemoryUnits.h"
 
 namespace fx {
 
-bool PrePass::Compile(std::string_view fragmentCode, const std::vector<std::shared_ptr<ffglqs::Param>>& params) {
+bool PrePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& params) {
   if (!program_.Compile(fragmentCode, params)) return false;
   ffgl::ShaderProgram& program = program_.Program();
-  SetSamplerUnit(program, "inputTexture", static_cast<GLint>(memoryunits::kInput));
-  SetSamplerUnit(program, "maskField", static_cast<GLint>(memoryunits::kMaskField));
-  SetSamplerUnit(program, "motionField", static_cast<GLint>(memoryunits::kMotionField));
-  SetSamplerUnit(program, "physField", static_cast<GLint>(memoryunits::kPhysField));
   at_ = {program.Location("maxUV"), program.Location("fieldTexel"), program.Location("beatClock"),
          program.Location("preTexel")};
   return true;
@@ -25,10 +21,10 @@ void PrePass::Release() {
   size_ = {0, 0};
 }
 
-void PrePass::Run(const MemoryFrame& frame, float scale, int pixelCap, Size fixedSize,
-                  const ffgl::ScreenQuad& quad) {
+void PrePass::Run(const FrameContext& ctx, float scale, int pixelCap, Size fixedSize) {
   if (!program_.IsReady()) return;
-  const Size wanted = PreSize(frame.renderSize, frame.unflooredRenderHeight, scale, pixelCap, fixedSize);
+  const float unflooredHeight = UnflooredRenderHeight(ctx.hostViewport.height, ctx.renderScale);
+  const Size wanted = PreSize(ctx.renderSize, unflooredHeight, scale, pixelCap, fixedSize);
   if (wanted != size_ || !target_.IsValid()) {
     target_.Release();
     const GLenum format = HasFixedSize(fixedSize) ? GL_RGBA32F : GL_RGBA16F;
@@ -38,22 +34,20 @@ void PrePass::Run(const MemoryFrame& frame, float scale, int pixelCap, Size fixe
   }
   if (size_.width <= 0) return;
 
-  namespace unit = memoryunits;
   DrawPass(target_, program_.Program(),
-           {{unit::kInput, frame.currentInput},
-            {unit::kMaskField, frame.maskField},
-            {unit::kMotionField, frame.motionField},
-            {unit::kPhysField, frame.physField}},
-           quad, [&] {
-             program_.SendKitUniforms(frame.kit, static_cast<float>(frame.renderSize.width),
-                                      static_cast<float>(frame.renderSize.height), frame.params);
-             glUniform2f(at_.maxUV, frame.maxUVx, frame.maxUVy);
-             glUniform2f(at_.fieldTexel, frame.fieldTexelX, frame.fieldTexelY);
-             glUniform1f(at_.beatClock, frame.beatClock);
+           {{units::kInput, ctx.currentInput},
+            {units::kMaskField, ctx.maskField},
+            {units::kMotionField, ctx.motionField},
+            {units::kPhysField, ctx.physField}},
+           *ctx.quad, [&] {
+             program_.SendKitUniforms(ctx, static_cast<float>(ctx.renderSize.width),
+                                      static_cast<float>(ctx.renderSize.height));
+             glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);
+             glUniform2f(at_.fieldTexel, ctx.texelX, ctx.texelY);
+             glUniform1f(at_.beatClock, ctx.beatClock);
              glUniform2f(at_.preTexel, 1.0f / static_cast<float>(size_.width),
                          1.0f / static_cast<float>(size_.height));
            });
-  frame.RestoreViewport();
 }
 
 }  // namespace fx

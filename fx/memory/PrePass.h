@@ -6,9 +6,8 @@
 // nothing is bound, and the next frame tries again.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "fx/core/RenderTarget.h"
-#include "fx/memory/MemoryFrame.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/RenderTarget.h"
 #include "fx/memory/VariantProgram.h"
 
 #include <string_view>
@@ -17,10 +16,11 @@ namespace fx {
 
 class PrePass {
  public:
-  bool Compile(std::string_view fragmentCode, const std::vector<std::shared_ptr<ffglqs::Param>>& params);
+  bool Compile(std::string_view fragmentCode, const ffgl::ParamTable& params);
   void Release();
 
-  void Run(const MemoryFrame& frame, float scale, int pixelCap, Size fixedSize, const ffgl::ScreenQuad& quad);
+  // Leaves the viewport at the pre size when it drew.
+  void Run(const FrameContext& ctx, float scale, int pixelCap, Size fixedSize);
 
   Size CurrentSize() const { return size_; }
   GLuint Texture() const { return size_.width > 0 ? target_.Texture() : 0; }

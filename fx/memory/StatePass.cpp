@@ -1,20 +1,14 @@
 #include "fx/memory/StatePass.h"
 
-#include "fx/core/Pass.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
 #include "fx/memory/MemoryGeometry.h"
-#include "fx/memory/MemoryUnits.h"
 
 namespace fx {
 
-bool StatePass::Compile(std::string_view fragmentCode, const std::vector<std::shared_ptr<ffglqs::Param>>& params) {
+bool StatePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& params) {
   if (!program_.Compile(fragmentCode, params)) return false;
   ffgl::ShaderProgram& program = program_.Program();
-  SetSamplerUnit(program, "inputTexture", static_cast<GLint>(memoryunits::kInput));
-  SetSamplerUnit(program, "maskField", static_cast<GLint>(memoryunits::kMaskField));
-  SetSamplerUnit(program, "motionField", static_cast<GLint>(memoryunits::kMotionField));
-  SetSamplerUnit(program, "preTex", static_cast<GLint>(memoryunits::kPre));
-  SetSamplerUnit(program, "physField", static_cast<GLint>(memoryunits::kPhysField));
-  SetSamplerUnit(program, "stateTex", static_cast<GLint>(memoryunits::kState));
   at_ = {program.Location("maxUV"),     program.Location("fieldTexel"), program.Location("beatClock"),
          program.Location("stateIter"), program.Location("stateTexel"), program.Location("stateDt"),
          program.Location("preTexel")};
@@ -30,10 +24,9 @@ void StatePass::Release() {
   stateDt_ = 1.0f / 60.0f;
 }
 
-void StatePass::Run(const MemoryFrame& frame, float scale, int passes, GLuint preTexture, Size preSize,
-                    const ffgl::ScreenQuad& quad) {
+void StatePass::Run(const FrameContext& ctx, float scale, int passes, GLuint preTexture, Size preSize) {
   if (!program_.IsReady()) return;
-  const Size wanted = MemorySize(frame.ViewportWidth(), frame.ViewportHeight(), scale);
+  const Size wanted = MemorySize(ctx.hostViewport.width, ctx.hostViewport.height, scale);
   bool justMade = false;
   if (wanted != size_ || !pair_.First().IsValid()) {
     // Made pairs start cleared.
@@ -42,37 +35,36 @@ void StatePass::Run(const MemoryFrame& frame, float scale, int passes, GLuint pr
     size_ = made ? wanted : Size{0, 0};
     justMade = true;
   }
-  if (StateResetDue(justMade, lastTime_, frame.now)) {
+  if (StateResetDue(justMade, lastTime_, ctx.hostTime)) {
     stateDt_ = 1.0f / 60.0f;
     if (size_.width > 0 && !justMade) {
       pair_.Newest().Clear();
       pair_.Other().Clear();
     }
   } else {
-    stateDt_ = StateStep(lastTime_, frame.now);
+    stateDt_ = StateStep(lastTime_, ctx.hostTime);
   }
-  lastTime_ = frame.now;
+  lastTime_ = ctx.hostTime;
   if (size_.width <= 0) return;
 
-  namespace unit = memoryunits;
   const float texelX = 1.0f / static_cast<float>(size_.width);
   const float texelY = 1.0f / static_cast<float>(size_.height);
   const bool withPre = preTexture != 0 && preSize.width > 0 && preSize.height > 0;
   for (int pass = 0; pass < passes; ++pass) {
     DrawPass(pair_.Other(), program_.Program(),
-             {{unit::kInput, frame.currentInput},
-              {unit::kMaskField, frame.maskField},
-              {unit::kMotionField, frame.motionField},
-              {unit::kPre, withPre ? preTexture : 0u},
-              {unit::kPhysField, frame.physField},
-              {unit::kState, pair_.Newest().Texture()}},
-             quad, [&] {
+             {{units::kInput, ctx.currentInput},
+              {units::kMaskField, ctx.maskField},
+              {units::kMotionField, ctx.motionField},
+              {units::kPre, withPre ? preTexture : 0u},
+              {units::kPhysField, ctx.physField},
+              {units::kState, pair_.Newest().Texture()}},
+             *ctx.quad, [&] {
                glUniform1i(at_.stateIter, pass);
-               program_.SendKitUniforms(frame.kit, static_cast<float>(frame.ViewportWidth()),
-                                        static_cast<float>(frame.ViewportHeight()), frame.params);
-               glUniform2f(at_.maxUV, frame.maxUVx, frame.maxUVy);
-               glUniform2f(at_.fieldTexel, frame.fieldTexelX, frame.fieldTexelY);
-               glUniform1f(at_.beatClock, frame.beatClock);
+               program_.SendKitUniforms(ctx, static_cast<float>(ctx.hostViewport.width),
+                                        static_cast<float>(ctx.hostViewport.height));
+               glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);
+               glUniform2f(at_.fieldTexel, ctx.texelX, ctx.texelY);
+               glUniform1f(at_.beatClock, ctx.beatClock);
                glUniform2f(at_.stateTexel, texelX, texelY);
                glUniform1f(at_.stateDt, stateDt_);
                if (withPre)
@@ -81,7 +73,6 @@ void StatePass::Run(const MemoryFrame& frame, float scale, int passes, GLuint pr
              });
     pair_.Flip();
   }
-  frame.RestoreViewport();
 }
 
 }  // namespace fx

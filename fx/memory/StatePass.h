@@ -9,9 +9,8 @@
 // again.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "fx/core/PingPong.h"
-#include "fx/memory/MemoryFrame.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/PingPong.h"
 #include "fx/memory/VariantProgram.h"
 
 #include <string_view>
@@ -20,13 +19,13 @@ namespace fx {
 
 class StatePass {
  public:
-  bool Compile(std::string_view fragmentCode, const std::vector<std::shared_ptr<ffglqs::Param>>& params);
+  bool Compile(std::string_view fragmentCode, const ffgl::ParamTable& params);
   // Releases the program and pair, forgets the last state time.
   void Release();
 
-  // preTexture 0 when the pre-pass has nothing this frame.
-  void Run(const MemoryFrame& frame, float scale, int passes, GLuint preTexture, Size preSize,
-           const ffgl::ScreenQuad& quad);
+  // preTexture 0 when the pre-pass has nothing this frame. Leaves the
+  // viewport at the state size when it drew.
+  void Run(const FrameContext& ctx, float scale, int passes, GLuint preTexture, Size preSize);
 
   Size CurrentSize() const { return size_; }
   GLuint LatestTexture() const { return size_.width > 0 ? pair_.Newest().Texture() : 0; }
