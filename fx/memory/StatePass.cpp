@@ -4,6 +4,8 @@
 #include "fx/gpu/TextureUnits.h"
 #include "fx/memory/MemoryGeometry.h"
 
+#include <initializer_list>
+
 namespace fx {
 
 bool StatePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& params) {
@@ -37,9 +39,15 @@ void StatePass::Run(const FrameContext& ctx, float scale, int passes, GLuint pre
   }
   if (StateResetDue(justMade, lastTime_, ctx.hostTime)) {
     stateDt_ = 1.0f / 60.0f;
+    // A pair just made starts cleared. Clearing through the buffer itself
+    // leaves the clear colour alone, so nothing of the host's has to be read
+    // back; the frame puts the host's framebuffer back after the group.
     if (size_.width > 0 && !justMade) {
-      pair_.Newest().Clear();
-      pair_.Other().Clear();
+      static constexpr GLfloat kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      for (const RenderTarget* target : {&pair_.Newest(), &pair_.Other()}) {
+        BindFramebuffer(target->Framebuffer());
+        glClearBufferfv(GL_COLOR, 0, kZero);
+      }
     }
   } else {
     stateDt_ = StateStep(lastTime_, ctx.hostTime);
