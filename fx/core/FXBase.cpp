@@ -86,9 +86,11 @@ void FXBase::EnableState(float scale, int passesPerFrame) {
   memoryConfig_.statePasses = std::max(1, passesPerFrame);
 }
 
-void FXBase::EnablePre(float scale) {
+void FXBase::EnablePre(float scale, int pixelCap, int fixedWidth, int fixedHeight) {
   memoryConfig_.preEnabled = true;
   memoryConfig_.preScale = scale;
+  memoryConfig_.prePixelCap = pixelCap;
+  memoryConfig_.preFixedSize = {fixedWidth, fixedHeight};
 }
 
 void FXBase::EnableHistory(int frames, float scale, float intervalSeconds) {

@@ -41,7 +41,9 @@ class FXBase : public ffglqs::Effect {
 
   // Effect memory switches; effects call them before setup().
   void EnableState(float scale = 1.0f, int passesPerFrame = 1);
-  void EnablePre(float scale = 0.5f);
+  // A fixed pre size (both sides above 0) replaces the scaled one and holds
+  // full floats, for per-cell data.
+  void EnablePre(float scale = 0.5f, int pixelCap = 1440 * 720, int fixedWidth = 0, int fixedHeight = 0);
   void EnableHistory(int frames, float scale = 0.5f, float intervalSeconds = 0.1f);
 
   FFResult Init() override;

@@ -7,6 +7,7 @@
 #include "FFGLTypes.h"
 #include "ProgramUniforms.h"
 #include "ShaderProgram.h"
+#include "fx/gpu/FrameGeometry.h"
 
 #include <string>
 
@@ -30,7 +31,9 @@ struct MemoryConfig {
   float stateScale = 1.0f;
   int statePasses = 1;
   bool preEnabled = false;
-  float preScale = 0.5f;
+  float preScale = 0.5f;              // of the render size
+  int prePixelCap = 1440 * 720;
+  Size preFixedSize{0, 0};            // both sides above 0: replaces the scaled size
   int echoCount = 0;  // 0..4
   float echoScale = 0.5f;
   float echoInterval = 0.1f;

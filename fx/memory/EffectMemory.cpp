@@ -1,0 +1,79 @@
+#include "fx/memory/EffectMemory.h"
+
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
+
+#include <algorithm>
+
+namespace fx {
+
+void EffectMemory::Configure(const MemoryConfig& config) {
+  config_ = config;
+  config_.statePasses = std::max(1, config.statePasses);
+  config_.echoCount = std::clamp(config.echoCount, 0, EchoHistory::kMaxFrames);
+}
+
+bool EffectMemory::Init(const SubsystemSetup& setup) {
+  if (!setup.paramTable || !setup.mainProgram) return false;
+  const ffgl::ParamTable& params = *setup.paramTable;
+  if (config_.stateEnabled && !state_.Compile(config_.stateFragmentCode, params)) return false;
+  if (config_.preEnabled && !pre_.Compile(config_.preFragmentCode, params)) return false;
+  if (config_.echoCount > 0 && !echo_.Compile()) return false;
+
+  delay_ = nullptr;
+  for (const auto& param : params)
+    if (param->GetName() == "Delay") delay_ = param.get();
+  ffgl::ShaderProgram& main = *setup.mainProgram;
+  main_ = {main.Location("stateTexel"), main.Location("stateDt"), main.Location("echoAge"),
+           main.Location("echoCount"), main.Location("preTexel")};
+  return true;
+}
+
+void EffectMemory::Release() {
+  state_.Release();
+  pre_.Release();
+  echo_.Release();
+  delay_ = nullptr;
+  main_ = {};
+}
+
+void EffectMemory::RunHistory(const FrameContext& ctx) {
+  if (config_.echoCount <= 0) return;
+  const float delay = delay_ ? delay_->GetValue() : 0.0f;
+  const float interval = EchoInterval(delay_ ? &delay : nullptr, config_.echoInterval);
+  echo_.Run(ctx, config_.echoCount, config_.echoScale, interval);
+}
+
+void EffectMemory::RunPre(const FrameContext& ctx) {
+  if (!config_.preEnabled) return;
+  pre_.Run(ctx, config_.preScale, config_.prePixelCap, config_.preFixedSize);
+}
+
+void EffectMemory::RunState(const FrameContext& ctx) {
+  if (!config_.stateEnabled) return;
+  state_.Run(ctx, config_.stateScale, config_.statePasses, PreInUse() ? pre_.Texture() : 0u, pre_.CurrentSize());
+}
+
+void EffectMemory::Bind(const FrameContext&) const {
+  if (StateInUse()) {
+    const Size size = state_.CurrentSize();
+    BindTexture(units::kState, state_.LatestTexture());
+    glUniform2f(main_.stateTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+    glUniform1f(main_.stateDt, state_.StepSeconds());
+  }
+  if (EchoInUse()) {
+    for (int echo = 0; echo < EchoHistory::kMaxFrames; ++echo)
+      BindTexture(units::kEcho0 + static_cast<GLuint>(echo), echo_.EchoTexture(echo));
+    const auto& ages = echo_.Ages();
+    glUniform4f(main_.echoAge, ages[0], ages[1], ages[2], ages[3]);
+    glUniform1i(main_.echoCount, config_.echoCount);
+  }
+  if (PreInUse()) {
+    const Size size = pre_.CurrentSize();
+    BindTexture(units::kPre, pre_.Texture());
+    glUniform2f(main_.preTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+  }
+  if (config_.stateEnabled || config_.echoCount > 0 || config_.preEnabled) glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace fx
