@@ -85,11 +85,12 @@ TEST(RenderFootage, NeverReplacesTheInputNorAnExistingFileUnlessAsked) {
     std::string message;  // empty: succeeds
   };
   const std::vector<Case> cases = {
-      {"output is the input, even with -y", {"-i", clip, "-o", clip, "-y"}, "it is the input"},
-      {"output is the input through a link", {"-i", clip, "-o", scratch / "link.mp4", "-y"}, "it is the input"},
-      {"output is the input by another path", {"-i", clip, "-o", scratch / "out/../out/./clip.mp4", "-y"}, "it is the input"},
-      {"existing file, no choice, no terminal", {"-o", existing}, "add -y (--overwrite)"},
-      {"existing file with -n", {"-o", existing, "-n"}, "not replaced"},
+      {"output is the input", {"--input", clip, "--output", clip}, "it is the input"},
+      {"output is the input, even with -y", {"--input", clip, "--output", clip, "-y"}, "it is the input"},
+      {"output is the input through a link", {"--input", clip, "--output", scratch / "link.mp4", "-y"}, "it is the input"},
+      {"output is the input by another path", {"--input", clip, "--output", scratch / "out/../out/./clip.mp4", "-y"}, "it is the input"},
+      {"existing file, no choice, no terminal", {"--output", existing}, "add -y (--overwrite)"},
+      {"existing file with -n", {"--output", existing, "-n"}, "not replaced"},
   };
   for (const Case& c : cases) {
     const CommandResult result = Render(c.arguments);
@@ -101,11 +102,11 @@ TEST(RenderFootage, NeverReplacesTheInputNorAnExistingFileUnlessAsked) {
   EXPECT_EQ(ReadBytes(existing), "keep me");
 
   // With -y the existing file is replaced by a picture.
-  ASSERT_EQ(Render({"-o", existing, "-y", "--size", "8x8"}).exitCode, 0);
+  ASSERT_EQ(Render({"--output", existing, "-y", "--size", "8x8"}).exitCode, 0);
   EXPECT_NE(ReadBytes(existing), "keep me");
 
   // The default name of an input that already lives in out/ is another file.
-  const CommandResult defaulted = Render({"-i", "out/clip.mp4", "--frames", "2"}, scratch.Path().string());
+  const CommandResult defaulted = Render({"--input", "out/clip.mp4", "--frames", "2"}, scratch.Path().string());
   ASSERT_EQ(defaulted.exitCode, 0) << defaulted.err;
   EXPECT_NE(defaulted.out.find("-> out/clip_fx.mp4"), std::string::npos) << defaulted.out;
   EXPECT_EQ(ReadBytes(clip), original);
@@ -116,7 +117,7 @@ TEST(RenderFootage, ASequenceIsNeverWrittenOverItsOwnFrames) {
   fs::create_directories(scratch.Path() / "seq");
   Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=16x16:r=10:d=0.3", scratch / "seq/%03d.png"});
   const std::string first = ReadBytes(scratch / "seq/001.png");
-  const CommandResult result = Render({"-i", scratch / "seq/%03d.png", "-o", scratch / "seq/%03d.png", "-y"});
+  const CommandResult result = Render({"--input", scratch / "seq/%03d.png", "--output", scratch / "seq/%03d.png", "-y"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("it is the input"), std::string::npos) << result.err;
   EXPECT_EQ(ReadBytes(scratch / "seq/001.png"), first);
@@ -153,7 +154,7 @@ TEST(RenderFootage, PassesFootageThroughWithinTwoLevelsOfFFmpegsOwnDecode) {
     // FFmpeg's decode with full-resolution chroma, as a PNG.
     Ffmpeg({"-i", scratch / "clip.mp4", "-vf", "scale=flags=bicubic+accurate_rnd+full_chroma_int", "-frames", "1",
             scratch / "ffmpeg.png"});
-    const CommandResult result = Render({"-i", scratch / "clip.mp4", "-o", scratch / "ours.png"});
+    const CommandResult result = Render({"--input", scratch / "clip.mp4", "--output", scratch / "ours.png"});
     ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
     ffglrender::MediaReader ours(scratch / "ours.png"), theirs(scratch / "ffmpeg.png");
     EXPECT_TRUE(kyvitest::ImagesNear(*ours.PictureAt(0, ours.Width(), ours.Height()),
@@ -182,7 +183,7 @@ TEST(RenderFootage, CarriesTheSoundTrimmedToTheFramesRendered) {
       {"dropped when asked", scratch / "aac.mp4", scratch / "d.mp4", {"--no-audio"}, ""},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"-i", c.input, "-o", c.output, "--start", "0.25", "--frames", "12"};
+    std::vector<std::string> arguments = {"--input", c.input, "--output", c.output, "--start", "0.25", "--frames", "12"};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
     const CommandResult result = Render(arguments);
     ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
@@ -214,25 +215,25 @@ TEST(RenderFootage, StopsWhereTheInputEnds) {
     std::string message;  // in standard error
   };
   const std::vector<Case> cases = {
-      {"a whole clip", {"-i", scratch / "clip.mp4"}, "Rendered 24 frames (64x36, 24 fps, 1.00 s) from 24 input pictures", ""},
-      {"from half way", {"-i", scratch / "clip.mp4", "--start", "0.5"}, "Rendered 12 frames", ""},
-      {"a still", {"-i", scratch / "still.png"}, "Rendered 1 frame (64x36, 30 fps, 0.03 s) from 1 input picture", ""},
-      {"a still for longer, when asked", {"-i", scratch / "still.png", "--duration", "0.5", "--fps", "10"},
+      {"a whole clip", {"--input", scratch / "clip.mp4"}, "Rendered 24 frames (64x36, 24 fps, 1.00 s) from 24 input pictures", ""},
+      {"from half way", {"--input", scratch / "clip.mp4", "--start", "0.5"}, "Rendered 12 frames", ""},
+      {"a still", {"--input", scratch / "still.png"}, "Rendered 1 frame (64x36, 30 fps, 0.03 s) from 1 input picture", ""},
+      {"a still for longer, when asked", {"--input", scratch / "still.png", "--duration", "0.5", "--fps", "10"},
        "Rendered 5 frames (64x36, 10 fps, 0.50 s) from 1 input picture", ""},
-      {"past the end", {"-i", scratch / "clip.mp4", "--start", "1.5"}, "", "is at or past the end of"},
-      {"a damaged file", {"-i", scratch / "cut.mkv"}, "decoding problem", "warning: frame"},
-      {"more frames than there are", {"-i", scratch / "clip.mp4", "--frames", "30"}, "Rendered 30 frames", "held for the other 6"},
+      {"past the end", {"--input", scratch / "clip.mp4", "--start", "1.5"}, "", "is at or past the end of"},
+      {"a damaged file", {"--input", scratch / "cut.mkv"}, "decoding problem", "warning: frame"},
+      {"more frames than there are", {"--input", scratch / "clip.mp4", "--frames", "30"}, "Rendered 30 frames", "held for the other 6"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"-o", scratch / "out.mp4", "-y"});
+    arguments.insert(arguments.end(), {"--output", scratch / "out.mp4", "-y"});
     const CommandResult result = Render(arguments);
     EXPECT_EQ(result.exitCode, c.summary.empty() ? 1 : 0) << c.what << ": " << result.err;
     EXPECT_NE(result.out.find(c.summary), std::string::npos) << c.what << ": " << result.out;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
   }
   // The damaged file renders only the pictures it still holds.
-  const CommandResult cut = Render({"-i", scratch / "cut.mkv", "-o", scratch / "cut/%02d.png"});
+  const CommandResult cut = Render({"--input", scratch / "cut.mkv", "--output", scratch / "cut/%02d.png"});
   ASSERT_EQ(cut.exitCode, 0) << cut.err;
   const auto frames = std::distance(fs::directory_iterator(scratch.Path() / "cut"), fs::directory_iterator());
   EXPECT_GT(frames, 0);
@@ -253,17 +254,17 @@ TEST(RenderFootage, ImageSequencesPlayAtTheirOwnRateAndNameTheOutputAfterThemsel
     std::string summary;
   };
   const std::vector<Case> cases = {
-      {"one picture per frame at --fps", {"-i", "shots/take_%04d.png", "--fps", "50"},
+      {"one picture per frame at --fps", {"--input", "shots/take_%04d.png", "--fps", "50"},
        "Rendered 5 frames (32x18, 50 fps, 0.10 s) from 5 input pictures"},
-      {"each picture twice at half the rate", {"-i", "shots/take_%04d.png", "--input-fps", "10", "--fps", "20"},
+      {"each picture twice at half the rate", {"--input", "shots/take_%04d.png", "--input-fps", "10", "--fps", "20"},
        "Rendered 10 frames (32x18, 20 fps, 0.50 s) from 5 input pictures"},
-      {"FFmpeg's 25 by default", {"-i", "shots/take_%04d.png"}, "Rendered 5 frames (32x18, 25 fps, 0.20 s)"},
-      {"named after the sequence", {"-i", "shots/take_%04d.png", "-y"}, "-> out/take.mp4"},
-      {"named after its folder", {"-i", "frames/%04d.png"}, "-> out/frames.mp4"},
+      {"FFmpeg's 25 by default", {"--input", "shots/take_%04d.png"}, "Rendered 5 frames (32x18, 25 fps, 0.20 s)"},
+      {"named after the sequence", {"--input", "shots/take_%04d.png", "-y"}, "-> out/take.mp4"},
+      {"named after its folder", {"--input", "frames/%04d.png"}, "-> out/frames.mp4"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
-    if (std::string(c.what).rfind("named", 0) != 0) arguments.insert(arguments.end(), {"-o", "o.mp4", "-y"});
+    if (std::string(c.what).rfind("named", 0) != 0) arguments.insert(arguments.end(), {"--output", "o.mp4", "-y"});
     const CommandResult result = Render(arguments, scratch.Path().string());
     EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
     EXPECT_NE(result.out.find(c.summary), std::string::npos) << c.what << ": " << result.out;
@@ -297,7 +298,7 @@ TEST(RenderFootage, TheSummaryStartsOnALineOfItsOwnAfterTheProgressBar) {
   kyvitest::ScratchDir scratch;
   // Long enough for the bar to appear (it waits half a second).
   const std::string text = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
-                                          "--size", "640x360", "--frames", "60", "-o", scratch / "bar.mp4"});
+                                          "--size", "640x360", "--frames", "60", "--output", scratch / "bar.mp4"});
   ASSERT_NE(text.find("frames"), std::string::npos) << text;
   ASSERT_NE(text.find("fps"), std::string::npos) << text;
   const std::size_t summary = text.find("Rendered 60 frames");
@@ -313,7 +314,7 @@ TEST(RenderFootage, TheSummaryStartsOnALineOfItsOwnAfterTheProgressBar) {
 
   // --quiet: nothing at all on a clean render.
   const std::string quiet = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
-                                           "--size", "640x360", "--frames", "60", "-q", "-o", scratch / "q.mp4"});
+                                           "--size", "640x360", "--frames", "60", "-q", "--output", scratch / "q.mp4"});
   EXPECT_EQ(quiet, "");
 }
 
@@ -346,7 +347,7 @@ TEST(RenderFootage, WritesVideoWithAlphaAndTheChosenEncoding) {
       {"WebM: VP9", scratch / "e.webm", {}, "vp9\nyuv420p\n", true},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"-o", c.output, "--size", "64x36", "--frames", "2", "--start", "3"};
+    std::vector<std::string> arguments = {"--output", c.output, "--size", "64x36", "--frames", "2", "--start", "3"};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
     const CommandResult result = Render(arguments);
     ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
@@ -371,20 +372,20 @@ TEST(RenderFootage, WritesVideoWithAlphaAndTheChosenEncoding) {
 
 TEST(RenderFootage, RoundsAnOddSizeToEvenForFourTwoZeroWithANote) {
   kyvitest::ScratchDir scratch;
-  const CommandResult result = Render({"--size", "33x17", "--frames", "1", "-o", scratch / "v.mp4"});
+  const CommandResult result = Render({"--size", "33x17", "--frames", "1", "--output", scratch / "v.mp4"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("note: yuv420p needs an even size; rendering 32x16 instead of 33x17"), std::string::npos)
       << result.err;
   EXPECT_EQ(Probe(scratch / "v.mp4", "v", "width,height"), "32\n16\n");
   // ProRes 4444 halves no chroma: the size stays.
-  ASSERT_EQ(Render({"--size", "33x17", "--frames", "1", "-o", scratch / "v.mov"}).exitCode, 0);
+  ASSERT_EQ(Render({"--size", "33x17", "--frames", "1", "--output", scratch / "v.mov"}).exitCode, 0);
   EXPECT_EQ(Probe(scratch / "v.mov", "v", "width,height"), "33\n17\n");
 }
 
 TEST(RenderFootage, HigherQualityNumbersMakeSmallerFiles) {
   kyvitest::ScratchDir scratch;
   for (const char* crf : {"10", "40"})
-    ASSERT_EQ(Render({"--size", "160x90", "--frames", "6", "--crf", crf, "-o", scratch / (std::string(crf) + ".mp4")}).exitCode, 0);
+    ASSERT_EQ(Render({"--size", "160x90", "--frames", "6", "--crf", crf, "--output", scratch / (std::string(crf) + ".mp4")}).exitCode, 0);
   EXPECT_GT(fs::file_size(scratch / "10.mp4"), fs::file_size(scratch / "40.mp4"));
 }
 
@@ -396,8 +397,8 @@ TEST(RenderFootage, MovesParametersOverTheRender) {
   Ffmpeg({"-f", "lavfi", "-i", "color=0x646464:s=8x8:d=0.1", "-frames", "1", input});
   // Gain 0 -> 2 over five frames: 0, 0.5, 1, 1.5, 2 times 100; the channel
   // switches to red from 0.3 s of host time at 10 fps (the fourth frame).
-  const CommandResult result = Render({"-i", input, "--fps", "10", "--frames", "5", "--set", "gain=0..2",
-                                       "--set-at", "0.3s:CHANNEL=red", "-o", scratch / "f/%d.png"});
+  const CommandResult result = Render({"--input", input, "--fps", "10", "--frames", "5", "--set", "gain=0..2",
+                                       "--set-at", "0.3s:CHANNEL=red", "--output", scratch / "f/%d.png"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const ffglhost::Rgba8 expected[] = {{0, 0, 0, 255}, {50, 50, 50, 255}, {100, 100, 100, 255}, {150, 0, 0, 255}, {200, 0, 0, 255}};
   for (int frame = 1; frame <= 5; ++frame) {
