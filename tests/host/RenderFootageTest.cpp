@@ -408,6 +408,23 @@ TEST(RenderFootage, MovesParametersOverTheRender) {
   }
 }
 
+TEST(RenderFootage, ListsWhatEveryQuorvelinParameterDoes) {
+  const CommandResult result = kyvitest::RunCommand({kyvitest::RenderCommandPath(), "--plugin", kyvitest::QuorvelinPath(), "--list-params"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  std::getline(lines, line);  // the plugin's identity
+  std::getline(lines, line);  // the heading
+  const std::size_t meaning = line.find("what it does");
+  ASSERT_NE(meaning, std::string::npos) << line;
+  int rows = 0;
+  for (; std::getline(lines, line); ++rows)
+    EXPECT_GT(line.size(), meaning + 10) << "no meaning: " << line;
+  EXPECT_EQ(rows, 22);
+  // Units sit with the range.
+  EXPECT_NE(result.out.find("10 to 250 lines"), std::string::npos) << result.out;
+}
+
 TEST(RenderFootage, SaysItsVersion) {
   const CommandResult result = kyvitest::RunCommand({kyvitest::RenderCommandPath(), "--version"});
   EXPECT_EQ(result.exitCode, 0);
