@@ -17,8 +17,14 @@
 #include "SequencePattern.h"
 #include "VideoWriter.h"
 
+#include "BoundedQueue.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +162,7 @@ std::string Plural(int n, const char* word) { return std::to_string(n) + " " + w
 
 }  // namespace
 
-int RunRender(const Options& o, const std::function<bool()>& interrupted) {
+int RunRender(const Options& o, const std::function<bool()>& interrupted, RenderStats* stats) {
   // The plugin's clock follows host time, so renders are reproducible.
   setenv("FX_DEMO_CLOCK", "1", 1);
   CollectFFmpegLog();
@@ -185,45 +191,107 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted) {
   problems.Add(instance.InstantiationReport(), 0);
 
   Progress progress(plan.frames, !o.quiet);
-  ffglhost::Image demo, last;  // the input's newest picture; held once the input has ended
-  bool inputEnded = false;
-  int rendered = 0;
-  for (int frame = 0; plan.untilInputEnds || frame < plan.frames; ++frame) {
+  // Three stages on their own threads, handing frames on through short
+  // queues: decoding (and fitting) the input, the plugin on this thread
+  // (which owns the GL context), and encoding. A failure in any stage
+  // closes the queues so the others stop, and is rethrown here.
+  constexpr std::size_t kQueued = 3;
+  struct Stage {
+    std::exception_ptr error;
+    std::atomic<bool> stop{false};
+  };
+  Stage decoding, encoding;
+  BoundedQueue<ffglhost::Image> inputs(kQueued), finished(kQueued);
+  std::thread decoder([&] {
+    try {
+      ffglhost::Image last;  // the input's newest picture; held once the input has ended
+      bool inputEnded = false;
+      for (int frame = 0; (plan.untilInputEnds || frame < plan.frames) && !decoding.stop; ++frame) {
+        const double time = o.start + frame / plan.fps;
+        if (!reader) {
+          if (!inputs.Push(DemoFrame(time, plan.width, plan.height))) break;
+          continue;
+        }
+        if (!inputEnded) {
+          std::optional<ffglhost::Image> picture = reader->PictureAt(time, plan.width, plan.height);
+          if (picture) {
+            last = std::move(*picture);
+          } else {
+            inputEnded = true;
+            if (frame == 0)
+              throw HostError("--start " + Seconds(o.start) + " is at or past the end of " + *o.input + " (" +
+                              Seconds(reader->EndSeconds().value_or(0.0)) + ")");
+            if (plan.untilInputEnds) break;
+            std::fprintf(stderr, "ffgl-render: warning: %s ends after %s; its last picture is held for the other %d\n",
+                         o.input->c_str(), Plural(frame, "frame").c_str(), plan.frames - frame);
+          }
+        }
+        if (!inputs.Push(last)) break;
+      }
+    } catch (...) {
+      decoding.error = std::current_exception();
+    }
+    inputs.Close();
+  });
+  std::thread encoder([&] {
+    try {
+      for (int frame = 0;; ++frame) {
+        std::optional<ffglhost::Image> picture = finished.Pop();
+        if (!picture) break;
+        for (auto& output : outputs) output->Write(*picture, frame);
+      }
+    } catch (...) {
+      encoding.error = std::current_exception();
+      finished.Close();
+    }
+  });
+  // Whatever happens here, the helpers are told to stop and are joined.
+  struct Joiner {
+    std::function<void()> stopAll;
+    ~Joiner() { stopAll(); }
+  } joiner{[&] {
+    decoding.stop = true;
+    inputs.Close();
+    finished.Close();
+    if (decoder.joinable()) decoder.join();
+    if (encoder.joinable()) encoder.join();
+  }};
+
+  int renderedFrames = 0;
+  for (int frame = 0;; ++frame) {
     if (interrupted()) throw HostError("interrupted at frame " + std::to_string(frame));
+    std::optional<ffglhost::Image> input = inputs.Pop();
+    problems.AddFFmpeg(frame);
+    if (!input) break;
     ffglhost::FrameSettings clock;
     // Computed from the frame number, never accumulated, so time cannot drift.
     clock.time = o.start + frame / plan.fps;
     clock.bpm = kBpm;
     clock.barPhase = static_cast<float>(std::fmod(clock.time * kBpm / 60.0 / 4.0, 1.0));
-    const ffglhost::Image* input = &last;
-    if (!reader) {
-      demo = DemoFrame(clock.time, plan.width, plan.height);
-      input = &demo;
-    } else if (!inputEnded) {
-      std::optional<ffglhost::Image> picture = reader->PictureAt(clock.time, plan.width, plan.height);
-      problems.AddFFmpeg(frame);
-      if (picture) {
-        last = std::move(*picture);
-      } else {
-        inputEnded = true;
-        if (frame == 0) throw HostError("--start " + Seconds(o.start) + " is at or past the end of " + *o.input + " (" + Seconds(reader->EndSeconds().value_or(0.0)) + ")");
-        if (plan.untilInputEnds) break;
-        std::fprintf(stderr, "ffgl-render: warning: %s ends after %s; its last picture is held for the other %d\n",
-                     o.input->c_str(), Plural(frame, "frame").c_str(), plan.frames - frame);
-      }
-    }
     automation.Apply(instance, frame, plan.frames - 1, clock.time);
-    const ffglhost::FrameResult result = instance.Process(*input, clock);
+    const auto before = std::chrono::steady_clock::now();
+    ffglhost::FrameResult result = instance.Process(*input, clock);
+    if (stats) stats->processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     if (!result.Succeeded()) throw HostError("the plugin failed to render frame " + std::to_string(frame));
     problems.Add(result.report, frame);
-    for (auto& output : outputs) output->Write(result.output, frame);
-    rendered = frame + 1;
-    progress.FrameDone(rendered);
+    if (!finished.Push(std::move(result.output))) break;  // the encoder failed
+    renderedFrames = frame + 1;
+    progress.FrameDone(renderedFrames);
   }
+  finished.Close();
+  encoder.join();
+  decoder.join();
+  if (decoding.error) std::rethrow_exception(decoding.error);
+  if (encoding.error) std::rethrow_exception(encoding.error);
   for (auto& output : outputs) output->Finish();
-  problems.AddFFmpeg(rendered);
+  problems.AddFFmpeg(renderedFrames);
+  if (stats) {
+    stats->frames = renderedFrames;
+    stats->wallSeconds = progress.ElapsedSeconds();
+  }
   progress.Finish();
   if (o.quiet) return 0;
+  const int rendered = renderedFrames;
   std::string summary = "Rendered " + Plural(rendered, "frame");
   char details[160];
   std::snprintf(details, sizeof details, " (%dx%d, %g fps, %.2f s)", plan.width, plan.height, plan.fps, rendered / plan.fps);

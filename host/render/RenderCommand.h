@@ -8,8 +8,17 @@
 
 namespace ffglrender {
 
+// Where the time of a render went, for the benchmark.
+struct RenderStats {
+  int frames = 0;
+  double wallSeconds = 0.0;     // from the first frame to the completed files
+  double processSeconds = 0.0;  // inside the host's frame call: upload, plugin, readback
+};
+
 // Returns the exit status. Throws ffglhost::HostError (exit 1) for anything
-// that stops the render; `interrupted` is polled between frames.
-int RunRender(const Options& options, const std::function<bool()>& interrupted);
+// that stops the render; `interrupted` is polled between frames. Decoding
+// and encoding run on their own threads; the plugin runs on the calling
+// thread.
+int RunRender(const Options& options, const std::function<bool()>& interrupted, RenderStats* stats = nullptr);
 
 }  // namespace ffglrender
