@@ -152,6 +152,21 @@ class ProblemLog {
   int glProblems_ = 0, decodeProblems_ = 0;
 };
 
+// Adds the time of its scope to a total, when there is one.
+class BusyTimer {
+ public:
+  explicit BusyTimer(double* total) : total_(total) {}
+  ~BusyTimer() {
+    if (total_) *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  BusyTimer(const BusyTimer&) = delete;
+  BusyTimer& operator=(const BusyTimer&) = delete;
+
+ private:
+  double* total_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", seconds);
@@ -209,10 +224,16 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
       for (int frame = 0; (plan.untilInputEnds || frame < plan.frames) && !decoding.stop; ++frame) {
         const double time = o.start + frame / plan.fps;
         if (!reader) {
-          if (!inputs.Push(DemoFrame(time, plan.width, plan.height))) break;
+          ffglhost::Image demo;
+          {
+            const BusyTimer busy(stats ? &stats->decodeSeconds : nullptr);
+            demo = DemoFrame(time, plan.width, plan.height);
+          }
+          if (!inputs.Push(std::move(demo))) break;
           continue;
         }
         if (!inputEnded) {
+          const BusyTimer busy(stats ? &stats->decodeSeconds : nullptr);
           std::optional<ffglhost::Image> picture = reader->PictureAt(time, plan.width, plan.height);
           if (picture) {
             last = std::move(*picture);
@@ -238,6 +259,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
       for (int frame = 0;; ++frame) {
         std::optional<ffglhost::Image> picture = finished.Pop();
         if (!picture) break;
+        const BusyTimer busy(stats ? &stats->encodeSeconds : nullptr);
         for (auto& output : outputs) output->Write(*picture, frame);
       }
     } catch (...) {

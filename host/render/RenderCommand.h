@@ -13,6 +13,8 @@ struct RenderStats {
   int frames = 0;
   double wallSeconds = 0.0;     // from the first frame to the completed files
   double processSeconds = 0.0;  // inside the host's frame call: upload, plugin, readback
+  double decodeSeconds = 0.0;   // busy time of the decoding thread (waits not counted)
+  double encodeSeconds = 0.0;   // busy time of the encoding thread
 };
 
 // Returns the exit status. Throws ffglhost::HostError (exit 1) for anything
