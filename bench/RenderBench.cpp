@@ -1,9 +1,10 @@
 // Where the time of an ffgl-render run goes: the demo clip at 1280x720
 // through the pass-through test effect into an H.264 file, decoding (the
 // demo's drawing), the host's frame call and encoding each on their own
-// thread. Prints the wall time, the time inside the host's frame call
-// (input upload, the plugin, readback) and the share of wall time outside
-// it, which is what the pipeline costs beyond the plugin.
+// thread, frames read back asynchronously. Prints the wall time, the time
+// of the host's frame call (input upload and the plugin, until the GPU has
+// finished it) and the share of wall time outside it, which is what the
+// pipeline costs beyond the plugin.
 #include "Options.h"
 #include "RenderCommand.h"
 

@@ -197,7 +197,7 @@ FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> input
                             framebuffer_->Name()};
   FrameResult result;
   result.report = Checked(host_, [&] { result.result = library_.CallWith(ffcode::PROCESS_OPENGL, &frame, id_).UIntValue; });
-  result.output = framebuffer_->Read();
+  if (settings.readBack) result.output = framebuffer_->Read();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->Name());
   return result;
 }

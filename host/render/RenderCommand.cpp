@@ -18,6 +18,7 @@
 #include "VideoWriter.h"
 
 #include "BoundedQueue.h"
+#include "PboReadback.h"
 
 #include <algorithm>
 #include <atomic>
@@ -217,6 +218,9 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   };
   Stage decoding, encoding;
   BoundedQueue<ffglhost::Image> inputs(kQueued), finished(kQueued);
+  // Pictures the encoder is done with, to be filled again: none is made
+  // once the first few are in circulation.
+  BoundedQueue<ffglhost::Image> spare(kQueued + 8);
   std::thread decoder([&] {
     try {
       ffglhost::Image last;  // the input's newest picture; held once the input has ended
@@ -259,8 +263,11 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
       for (int frame = 0;; ++frame) {
         std::optional<ffglhost::Image> picture = finished.Pop();
         if (!picture) break;
-        const BusyTimer busy(stats ? &stats->encodeSeconds : nullptr);
-        for (auto& output : outputs) output->Write(*picture, frame);
+        {
+          const BusyTimer busy(stats ? &stats->encodeSeconds : nullptr);
+          for (auto& output : outputs) output->Write(*picture, frame);
+        }
+        spare.TryPush(std::move(*picture));
       }
     } catch (...) {
       encoding.error = std::current_exception();
@@ -279,6 +286,14 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     if (encoder.joinable()) encoder.join();
   }};
 
+  // Frames are read back a few behind the plugin, so neither waits for the other.
+  constexpr int kReadbacksInFlight = 3;
+  PboReadback readback(plan.width, plan.height, kReadbacksInFlight);
+  const auto deliverOldest = [&] {
+    ffglhost::Image picture = spare.TryPop().value_or(ffglhost::Image());
+    readback.Finish(picture);
+    return finished.Push(std::move(picture));
+  };
   int renderedFrames = 0;
   for (int frame = 0;; ++frame) {
     if (interrupted()) throw HostError("interrupted at frame " + std::to_string(frame));
@@ -290,16 +305,23 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     clock.time = o.start + frame / plan.fps;
     clock.bpm = kBpm;
     clock.barPhase = static_cast<float>(std::fmod(clock.time * kBpm / 60.0 / 4.0, 1.0));
+    clock.readBack = false;
     automation.Apply(instance, frame, plan.frames - 1, clock.time);
     const auto before = std::chrono::steady_clock::now();
     ffglhost::FrameResult result = instance.Process(*input, clock);
+    // Measuring waits for the GPU, so the time is the frame's real cost;
+    // a plain render never waits here.
+    if (stats) glFinish();
     if (stats) stats->processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     if (!result.Succeeded()) throw HostError("the plugin failed to render frame " + std::to_string(frame));
     problems.Add(result.report, frame);
-    if (!finished.Push(std::move(result.output))) break;  // the encoder failed
+    readback.Start(instance.FramebufferName());
+    if (readback.Full() && !deliverOldest()) break;  // the encoder failed
     renderedFrames = frame + 1;
     progress.FrameDone(renderedFrames);
   }
+  while (!readback.Empty() && !encoding.error)
+    if (!deliverOldest()) break;
   finished.Close();
   encoder.join();
   decoder.join();
