@@ -273,9 +273,10 @@ TEST(RenderFootage, ImageSequencesPlayAtTheirOwnRateAndNameTheOutputAfterThemsel
 
 // ---------------------------------------------------------------- terminal
 
-// Runs the command with standard output and error on a pseudo-terminal, as
-// in an interactive shell, and returns everything it printed.
-std::string RunOnTerminal(const std::vector<std::string>& arguments) {
+// Runs the command with standard input, output and error on a
+// pseudo-terminal, as in an interactive shell, with `typed` already typed,
+// and returns everything it printed.
+std::string RunOnTerminal(const std::vector<std::string>& arguments, const std::string& typed = "") {
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
@@ -285,6 +286,7 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (!typed.empty() && write(master, typed.data(), typed.size()) < 0) return "cannot type";
   std::string text;
   char buffer[4096];
   for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
@@ -316,6 +318,18 @@ TEST(RenderFootage, TheSummaryStartsOnALineOfItsOwnAfterTheProgressBar) {
   const std::string quiet = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
                                            "--size", "640x360", "--frames", "60", "-q", "--output", scratch / "q.mp4"});
   EXPECT_EQ(quiet, "");
+}
+
+TEST(RenderFootage, AsksBeforeReplacingAFileOnATerminal) {
+  kyvitest::ScratchDir scratch;
+  const std::string existing = scratch / "existing.png";
+  for (const char* answer : {"n\n", "y\n"}) {
+    std::ofstream(existing) << "keep me";
+    const std::string text = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
+                                            "--size", "8x8", "--output", existing}, answer);
+    EXPECT_NE(text.find(existing + " already exists. Replace? [y/N]"), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(existing) == "keep me", answer[0] == 'n') << answer << text;
+  }
 }
 
 TEST(RenderFootage, RenderScriptPrintsOnlyWhatTheCommandPrintsWhenAlreadyBuilt) {
