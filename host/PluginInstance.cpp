@@ -220,7 +220,7 @@ FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> input
   for (std::string& error : before.glErrors) result.report.glErrors.push_back("time or parameter call: " + error);
   for (std::string& change : before.stateChanges)
     result.report.stateChanges.push_back("time or parameter call: " + change);
-  result.output = framebuffer_->Read();
+  if (settings.readBack) result.output = framebuffer_->Read();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->Name());
   return result;
 }

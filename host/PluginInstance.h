@@ -32,6 +32,9 @@ struct FrameSettings {
   int hardwareHeight = 0;
   // What the host framebuffer holds before the plugin draws.
   std::array<float, 4> clearColour = {0.0f, 0.0f, 0.0f, 0.0f};
+  // False leaves FrameResult::output empty, for callers that read the host
+  // framebuffer themselves (asynchronously); it stays bound after the call.
+  bool readBack = true;
 };
 
 // What the checks around one plugin call found.

@@ -124,6 +124,17 @@ ffglhost::Image DemoFrame(double seconds, int width, int height) {
   const double edge = 1.6 / unit;  // soft edge half-width: 1.6 pixels
   const int x0 = std::max(0, static_cast<int>(feet.x - 0.6 * unit)), x1 = std::min(width, static_cast<int>(feet.x + 0.6 * unit));
   const int y1 = std::min(height, static_cast<int>(feet.y + 1.1 * unit));
+  // Each part's box, grown by its radius and the soft edge: a part outside
+  // it is too far to colour or soften the pixel, so it is not measured.
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  for (const Part& part : parts) {
+    const double r = part.radius + edge + 1e-9;
+    boxes.push_back({std::min(part.a.x, part.b.x) - r, std::min(part.a.y, part.b.y) - r, std::max(part.a.x, part.b.x) + r,
+                     std::max(part.a.y, part.b.y) + r});
+  }
   for (int y = 0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const Vec p{(x + 0.5 - feet.x) / unit, (y + 0.5 - feet.y) / unit};
@@ -132,7 +143,10 @@ ffglhost::Image DemoFrame(double seconds, int width, int height) {
       double nearest = 1e9;
       const Part* closest = nullptr;
       const Part* front = nullptr;
-      for (const Part& part : parts) {
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Box& box = boxes[i];
+        if (p.x < box.x0 || p.x > box.x1 || p.y < box.y0 || p.y > box.y1) continue;
+        const Part& part = parts[i];
         const double d = CapsuleDistance(p, part);
         if (d < nearest) nearest = d, closest = &part;
         if (d < 0.0) front = &part;

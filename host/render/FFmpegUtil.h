@@ -1,4 +1,5 @@
-// Small helpers over FFmpeg's C interface: error texts and owning pointers.
+// Small helpers over FFmpeg's C interface: error texts, FFmpeg's own log
+// messages and owning pointers.
 #pragma once
 
 extern "C" {
@@ -10,12 +11,20 @@ extern "C" {
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ffglrender {
 
 std::string FFmpegError(int code);
-// FFmpeg's own messages stay quiet; our errors say what went wrong.
-void SilenceFFmpegLog();
+
+// FFmpeg prints nothing itself: its error messages (decoding problems in a
+// damaged file, for instance) are kept, one line each, for the caller to
+// report as warnings. Safe to call from any thread, and more than once.
+void CollectFFmpegLog();
+// Returns and forgets the messages kept so far.
+std::vector<std::string> TakeFFmpegMessages();
+// Kept for callers that only want FFmpeg quiet; the same as CollectFFmpegLog.
+inline void SilenceFFmpegLog() { CollectFFmpegLog(); }
 
 struct CodecContextFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -29,10 +38,14 @@ struct PacketFree {
 struct SwsFree {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
+struct InputFormatClose {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatClose>;
 
 }  // namespace ffglrender

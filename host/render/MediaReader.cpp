@@ -3,6 +3,11 @@
 #include "FFmpegUtil.h"
 #include "FitPicture.h"
 #include "HostError.h"
+#include "PictureConverter.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+}
 
 #include <cmath>
 #include <filesystem>
@@ -10,23 +15,30 @@
 namespace ffglrender {
 using ffglhost::HostError;
 
+namespace {
+constexpr double kSequenceFps = 25.0;
+}
+
 struct MediaReader::Impl {
   std::string path;
-  AVFormatContext* format = nullptr;
+  InputFormatPtr format;
   int streamIndex = -1;
   CodecContextPtr codec;
   FramePtr frame{av_frame_alloc()};
   PacketPtr packet{av_packet_alloc()};
-  SwsPtr convert;
-  ffglhost::Image current;         // the newest picture at its own size
-  double currentTime = 0.0;        // seconds from the start
+  PictureConverter converter;
+  ffglhost::Image current;              // the newest picture at its own size
+  double currentTime = 0.0;             // seconds from the start
+  double currentLength = 0.0;           // how long it shows when nothing follows
   std::optional<ffglhost::Image> next;  // decoded, not yet shown
-  double nextTime = 0.0;
-  bool ended = false;
-  bool still = false;
+  double nextTime = 0.0, nextLength = 0.0;
+  bool decoderEnded = false;
+  bool still = false, sequence = false;
   int decoded = 0;
-
-  ~Impl() { avformat_close_input(&format); }
+  int used = 0;
+  bool currentCounted = false;
+  std::optional<double> end;
+  mutable std::int64_t origin = AV_NOPTS_VALUE;
 
   [[noreturn]] void Fail(const std::string& what) const { throw HostError("cannot read " + path + ": " + what); }
 
@@ -34,9 +46,16 @@ struct MediaReader::Impl {
 
   double Seconds(const AVFrame& f) const {
     const std::int64_t pts = f.best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) return decoded / FrameRateOr(25.0);
-    const std::int64_t start = Stream()->start_time == AV_NOPTS_VALUE ? 0 : Stream()->start_time;
-    return static_cast<double>(pts - start) * av_q2d(Stream()->time_base);
+    if (pts == AV_NOPTS_VALUE) return decoded / FrameRateOr(kSequenceFps);
+    // Time runs from the first picture, which the stream's start time does
+    // not always mark (an audio lead, an edit list).
+    if (origin == AV_NOPTS_VALUE) origin = pts;
+    return static_cast<double>(pts - origin) * av_q2d(Stream()->time_base);
+  }
+
+  double Length(const AVFrame& f) const {
+    if (f.pkt_duration > 0) return static_cast<double>(f.pkt_duration) * av_q2d(Stream()->time_base);
+    return 1.0 / FrameRateOr(kSequenceFps);
   }
 
   double FrameRateOr(double fallback) const {
@@ -45,75 +64,89 @@ struct MediaReader::Impl {
     return fps > 0.0 && fps < 1000.0 ? fps : fallback;
   }
 
-  ffglhost::Image ToImage(const AVFrame& f) {
-    convert.reset(sws_getCachedContext(convert.release(), f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width,
-                                       f.height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!convert) Fail("unsupported pixel format");
-    ffglhost::Image image(f.width, f.height);
-    // Files store rows top-down; write them bottom-up by starting at the
-    // last row with a negative stride.
-    std::uint8_t* bottom[4] = {image.Row(f.height - 1), nullptr, nullptr, nullptr};
-    const int stride[4] = {-f.width * 4, 0, 0, 0};
-    sws_scale(convert.get(), f.data, f.linesize, 0, f.height, bottom, stride);
-    ffglhost::Premultiply(image);
-    return image;
-  }
-
-  // Decodes the next picture; false at the end of the file.
+  // Decodes the next picture into `next`; false at the end of the input.
+  // Damaged packets are skipped: FFmpeg says why in its log.
   bool DecodeNext() {
+    if (decoderEnded) return false;
     for (;;) {
       const int received = avcodec_receive_frame(codec.get(), frame.get());
       if (received == 0) {
-        next = ToImage(*frame);
+        if (!next) next.emplace();
+        converter.Convert(*frame, *next);
         nextTime = Seconds(*frame);
+        nextLength = Length(*frame);
         ++decoded;
         return true;
       }
-      if (received == AVERROR_EOF) return false;
-      if (received != AVERROR(EAGAIN)) Fail("decoding failed (" + FFmpegError(received) + ")");
-      const int read = av_read_frame(format, packet.get());
+      if (received == AVERROR_EOF) {
+        decoderEnded = true;
+        return false;
+      }
+      if (received != AVERROR(EAGAIN)) {
+        av_log(nullptr, AV_LOG_ERROR, "%s: decoding failed (%s)\n", path.c_str(), FFmpegError(received).c_str());
+        if (received == AVERROR(ENOMEM)) Fail("out of memory");
+        continue;
+      }
+      const int read = av_read_frame(format.get(), packet.get());
       if (read < 0) {
+        if (read != AVERROR_EOF) av_log(nullptr, AV_LOG_ERROR, "%s: reading stopped (%s)\n", path.c_str(), FFmpegError(read).c_str());
         avcodec_send_packet(codec.get(), nullptr);  // drain what the decoder holds
         continue;
       }
       if (packet->stream_index == streamIndex) {
         const int sent = avcodec_send_packet(codec.get(), packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN)) Fail("decoding failed (" + FFmpegError(sent) + ")");
+        if (sent < 0 && sent != AVERROR(EAGAIN))
+          av_log(nullptr, AV_LOG_ERROR, "%s: a damaged packet was skipped (%s)\n", path.c_str(), FFmpegError(sent).c_str());
       }
       av_packet_unref(packet.get());
     }
   }
 
-  void Open() {
-    const bool pattern = path.find('%') != std::string::npos;
+  void Promote() {
+    std::swap(current, *next);
+    currentTime = nextTime;
+    currentLength = nextLength;
+    next.reset();
+    currentCounted = false;
+  }
+
+  void Open(const ReaderOptions& options) {
+    sequence = path.find('%') != std::string::npos;
     std::error_code error;
-    if (!pattern && !std::filesystem::exists(path, error)) throw HostError("input file " + path + " does not exist");
-    if (!pattern && std::filesystem::is_directory(path, error)) throw HostError("input " + path + " is a folder, not a file");
-    int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-    if (code < 0) Fail(pattern ? "no numbered files match it (" + FFmpegError(code) + ")" : "not a video or image FFmpeg knows (" + FFmpegError(code) + ")");
-    code = avformat_find_stream_info(format, nullptr);
+    if (!sequence && !std::filesystem::exists(path, error)) throw HostError("input file " + path + " does not exist");
+    if (!sequence && std::filesystem::is_directory(path, error)) throw HostError("input " + path + " is a folder, not a file");
+    AVDictionary* demuxerOptions = nullptr;
+    if (sequence) {
+      const AVRational rate = av_d2q(options.sequenceFps.value_or(kSequenceFps), 100000);
+      av_dict_set(&demuxerOptions, "framerate", (std::to_string(rate.num) + "/" + std::to_string(rate.den)).c_str(), 0);
+    }
+    AVFormatContext* opened = nullptr;
+    int code = avformat_open_input(&opened, path.c_str(), nullptr, &demuxerOptions);
+    av_dict_free(&demuxerOptions);
+    if (code < 0) Fail(sequence ? "no numbered files match it (" + FFmpegError(code) + ")" : "not a video or image FFmpeg knows (" + FFmpegError(code) + ")");
+    format.reset(opened);
+    code = avformat_find_stream_info(format.get(), nullptr);
     if (code < 0) Fail("not a video or image FFmpeg knows (" + FFmpegError(code) + ")");
     const AVCodec* decoder = nullptr;
-    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (streamIndex < 0 || !decoder) Fail("it holds no video or image");
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+      if (static_cast<int>(i) != streamIndex) format->streams[i]->discard = AVDISCARD_ALL;
     codec.reset(avcodec_alloc_context3(decoder));
     if (avcodec_parameters_to_context(codec.get(), Stream()->codecpar) < 0) Fail("unreadable stream parameters");
     codec->thread_count = 2;
     if ((code = avcodec_open2(codec.get(), decoder, nullptr)) < 0) Fail("no decoder (" + FFmpegError(code) + ")");
     if (!DecodeNext()) Fail("it holds no decodable picture");
-    current = std::move(*next);
-    currentTime = nextTime;
-    next.reset();
+    Promote();
     // One picture and no second: an image, shown for as long as asked.
-    still = !DecodeNext();
-    ended = still;
+    still = !sequence && !DecodeNext();
   }
 };
 
-MediaReader::MediaReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+MediaReader::MediaReader(const std::string& path, const ReaderOptions& options) : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
-  SilenceFFmpegLog();
-  impl_->Open();
+  CollectFFmpegLog();
+  impl_->Open(options);
 }
 
 MediaReader::~MediaReader() = default;
@@ -127,29 +160,39 @@ std::optional<double> MediaReader::FrameRate() const {
 }
 
 std::optional<double> MediaReader::Duration() const {
+  if (IsStill()) return std::nullopt;
   const AVStream* stream = impl_->Stream();
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
     return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
   if (impl_->format->duration != AV_NOPTS_VALUE && impl_->format->duration > 0)
     return static_cast<double>(impl_->format->duration) / AV_TIME_BASE;
-  if (stream->nb_frames > 1) return static_cast<double>(stream->nb_frames) / impl_->FrameRateOr(25.0);
+  if (stream->nb_frames > 1) return static_cast<double>(stream->nb_frames) / impl_->FrameRateOr(kSequenceFps);
   return std::nullopt;
 }
 
 bool MediaReader::IsStill() const { return impl_->still; }
+bool MediaReader::IsSequence() const { return impl_->sequence; }
+int MediaReader::PicturesUsed() const { return impl_->used; }
+std::optional<double> MediaReader::EndSeconds() const { return impl_->end; }
 
-ffglhost::Image MediaReader::PictureAt(double seconds, int width, int height) {
+std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
   Impl& m = *impl_;
-  while (!m.ended) {
-    if (!m.next && !m.DecodeNext()) {
-      m.ended = true;
-      break;
+  if (!m.still) {
+    for (;;) {
+      if (!m.next && !m.DecodeNext()) {
+        m.end = m.currentTime + m.currentLength;
+        if (seconds + 0.1 * m.currentLength >= *m.end) return std::nullopt;
+        break;
+      }
+      // A margin of a tenth of a frame, so that time stamps rounded to the
+      // millisecond (as Matroska stores them) cannot skip or repeat a frame.
+      if (m.nextTime > seconds + 0.1 * m.nextLength) break;
+      m.Promote();
     }
-    // A tiny margin so that rounding of time stamps cannot skip a frame.
-    if (m.nextTime > seconds + 1e-6) break;
-    m.current = std::move(*m.next);
-    m.currentTime = m.nextTime;
-    m.next.reset();
+  }
+  if (!m.currentCounted) {
+    ++m.used;
+    m.currentCounted = true;
   }
   return FitPicture(m.current, width, height);
 }

@@ -1,7 +1,9 @@
 // Pictures from a file decoded with FFmpeg's libraries: a video, a single
 // image, or a numbered image sequence ("shots/%04d.png"). Each decoded
-// picture is turned into premultiplied RGBA8 (bottom row first), fitted
-// inside the requested size keeping its shape, on transparency.
+// picture is turned into premultiplied RGBA8 (bottom row first) with the
+// colour matrix, range and chroma siting the stream declares, chroma
+// interpolated rather than repeated, then fitted inside the requested size
+// keeping its shape, on transparency.
 #pragma once
 
 #include "Image.h"
@@ -12,27 +14,42 @@
 
 namespace ffglrender {
 
+struct ReaderOptions {
+  // The rate of a numbered image sequence (default 25, as FFmpeg's).
+  std::optional<double> sequenceFps;
+};
+
 class MediaReader {
  public:
   // Opens and decodes the first picture. Throws ffglhost::HostError: a
-  // missing file, something FFmpeg cannot read, no video in it.
-  explicit MediaReader(const std::string& path);
+  // missing file, something FFmpeg cannot read, no video in it. Damaged data
+  // further on is not an error: decoding goes on, FFmpeg's messages are kept
+  // (see TakeFFmpegMessages) and the input ends where the pictures end.
+  explicit MediaReader(const std::string& path, const ReaderOptions& options = {});
   ~MediaReader();
   MediaReader(const MediaReader&) = delete;
   MediaReader& operator=(const MediaReader&) = delete;
 
   int Width() const;
   int Height() const;
-  // The stream's frame rate, when it has a meaningful one.
+  // The stream's frame rate, when it has a meaningful one (a sequence has
+  // its own).
   std::optional<double> FrameRate() const;
-  // Length in seconds, when known (unknown or 0 for a single image).
+  // Length in seconds as the file declares it, when known (unknown for a
+  // single image). A damaged file may end sooner.
   std::optional<double> Duration() const;
   bool IsStill() const;
+  bool IsSequence() const;
 
   // The picture showing at `seconds` from the start (the last one decoded at
-  // or before it; the last picture once the file has ended), fitted into
-  // width x height. Times must not go backwards.
-  ffglhost::Image PictureAt(double seconds, int width, int height);
+  // or before it), fitted into width x height; null once the input has ended
+  // (the last picture's time plus its duration). A still image never ends.
+  // Times must not go backwards.
+  std::optional<ffglhost::Image> PictureAt(double seconds, int width, int height);
+  // How many different input pictures PictureAt has handed out.
+  int PicturesUsed() const;
+  // Where the input ended, in seconds; null until it has.
+  std::optional<double> EndSeconds() const;
 
  private:
   struct Impl;

@@ -34,24 +34,53 @@ int ParseFrames(const std::string& text) {
   return *frames;
 }
 
-double ParseFps(const std::string& text) {
-  const auto fps = Number<double>(text);
+double ParseRate(const std::string& name, const std::string& text) {
+  // Also a fraction such as 24000/1001, as cameras write it.
+  std::optional<double> fps;
+  if (const std::size_t slash = text.find('/'); slash != std::string::npos) {
+    const auto num = Number<double>(text.substr(0, slash)), den = Number<double>(text.substr(slash + 1));
+    if (num && den && *den > 0.0) fps = *num / *den;
+  } else {
+    fps = Number<double>(text);
+  }
   if (!fps || !std::isfinite(*fps) || *fps <= 0.0 || *fps > 1000.0)
-    throw UsageError("--fps must be a number above 0 and at most 1000, not \"" + text + "\"");
+    throw UsageError(name + " must be a number above 0 and at most 1000, not \"" + text + "\"");
   return *fps;
 }
 
-double ParseStart(const std::string& text) {
-  const auto start = Number<double>(text);
-  if (!start || !std::isfinite(*start) || *start < 0.0)
-    throw UsageError("--start must be a number of seconds, 0 or more, not \"" + text + "\"");
-  return *start;
+double ParseTime(const std::string& name, const std::string& text) {
+  const auto seconds = ParseSeconds(text);
+  if (!seconds) throw UsageError(name + " must be a number of seconds, 0 or more, not \"" + text + "\"");
+  return *seconds;
 }
 
-std::pair<std::string, std::string> ParseSetting(const std::string& text) {
+int ParseCrf(const std::string& text) {
+  const auto crf = Number<int>(text);
+  if (!crf || *crf < 0 || *crf > 63) throw UsageError("--crf must be a whole number from 0 to 63, not \"" + text + "\"");
+  return *crf;
+}
+
+Setting ParseSetting(const std::string& text) {
   const std::size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) throw UsageError("--set takes NAME=VALUE, not \"" + text + "\"");
-  return {text.substr(0, equals), text.substr(equals + 1)};
+  if (equals == std::string::npos || equals == 0) throw UsageError("--set takes NAME=VALUE or NAME=FROM..TO, not \"" + text + "\"");
+  Setting setting{text.substr(0, equals), text.substr(equals + 1), std::nullopt};
+  if (const std::size_t dots = setting.value.find(".."); dots != std::string::npos) {
+    setting.rampTo = setting.value.substr(dots + 2);
+    setting.value.resize(dots);
+    if (setting.value.empty() || setting.rampTo->empty())
+      throw UsageError("--set NAME=FROM..TO needs both ends, not \"" + text + "\"");
+  }
+  return setting;
+}
+
+TimedSetting ParseTimedSetting(const std::string& text) {
+  const std::size_t colon = text.rfind(':', text.find('='));
+  const std::size_t equals = text.find('=');
+  const auto fail = [&] { return UsageError("--set-at takes TIME:NAME=VALUE such as 2.5s:Gain=1, not \"" + text + "\""); };
+  if (colon == std::string::npos || equals == std::string::npos || equals < colon || equals == colon + 1) throw fail();
+  const auto seconds = ParseSeconds(text.substr(0, colon));
+  if (!seconds) throw fail();
+  return {*seconds, text.substr(colon + 1, equals - colon - 1), text.substr(equals + 1)};
 }
 
 using Handler = std::function<void(Options&, const std::string&)>;
@@ -60,21 +89,67 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
   static const std::map<std::string, Handler, std::less<>> handlers = {
       {"--plugin", [](Options& o, const std::string& v) { o.plugin = v; }},
       {"--input", [](Options& o, const std::string& v) { o.input = v; }},
+      {"-i", [](Options& o, const std::string& v) { o.input = v; }},
       {"--output", [](Options& o, const std::string& v) { o.output = v; }},
+      {"-o", [](Options& o, const std::string& v) { o.output = v; }},
       {"--size", [](Options& o, const std::string& v) { o.size = ParseSize(v); }},
       {"--frames", [](Options& o, const std::string& v) { o.frames = ParseFrames(v); }},
-      {"--fps", [](Options& o, const std::string& v) { o.fps = ParseFps(v); }},
-      {"--start", [](Options& o, const std::string& v) { o.start = ParseStart(v); }},
+      {"--duration",
+       [](Options& o, const std::string& v) {
+         o.duration = ParseTime("--duration", v);
+         if (*o.duration <= 0.0) throw UsageError("--duration must be above 0, not \"" + v + "\"");
+       }},
+      {"--fps", [](Options& o, const std::string& v) { o.fps = ParseRate("--fps", v); }},
+      {"--input-fps", [](Options& o, const std::string& v) { o.inputFps = ParseRate("--input-fps", v); }},
+      {"--start", [](Options& o, const std::string& v) { o.start = ParseTime("--start", v); }},
       {"--set", [](Options& o, const std::string& v) { o.settings.push_back(ParseSetting(v)); }},
+      {"--set-at", [](Options& o, const std::string& v) { o.timedSettings.push_back(ParseTimedSetting(v)); }},
+      {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
+      {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
+      {"--pix-fmt", [](Options& o, const std::string& v) { o.pixFmt = v; }},
   };
   return handlers;
 }
 
+const std::map<std::string, std::function<void(Options&)>, std::less<>>& Flags() {
+  static const std::map<std::string, std::function<void(Options&)>, std::less<>> flags = {
+      {"--list-params", [](Options& o) { o.listParams = true; }},
+      {"--help", [](Options& o) { o.help = true; }},
+      {"-h", [](Options& o) { o.help = true; }},
+      {"--version", [](Options& o) { o.version = true; }},
+      {"--quiet", [](Options& o) { o.quiet = true; }},
+      {"-q", [](Options& o) { o.quiet = true; }},
+      {"--no-audio", [](Options& o) { o.noAudio = true; }},
+      {"-an", [](Options& o) { o.noAudio = true; }},
+      {"--overwrite", [](Options& o) { o.overwrite = Overwrite::Always; }},
+      {"-y", [](Options& o) { o.overwrite = Overwrite::Always; }},
+      {"--no-overwrite", [](Options& o) { o.overwrite = Overwrite::Never; }},
+      {"-n", [](Options& o) { o.overwrite = Overwrite::Never; }},
+  };
+  return flags;
+}
+
 }  // namespace
+
+std::optional<double> ParseSeconds(const std::string& text) {
+  std::string number = text;
+  if (!number.empty() && number.back() == 's') number.pop_back();
+  double minutes = 0.0;
+  if (const std::size_t colon = number.find(':'); colon != std::string::npos) {
+    const auto m = Number<int>(number.substr(0, colon));
+    if (!m || *m < 0) return std::nullopt;
+    minutes = *m;
+    number.erase(0, colon + 1);
+  }
+  const auto seconds = Number<double>(number);
+  if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0) return std::nullopt;
+  return minutes * 60.0 + *seconds;
+}
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   options.noArguments = arguments.empty();
+  bool overwriteChosen = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -82,9 +157,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (name == "--list-params" || name == "--help" || name == "-h") {
+    if (const auto flag = Flags().find(name); flag != Flags().end()) {
       if (value) throw UsageError(name + " takes no value");
-      (name == "--list-params" ? options.listParams : options.help) = true;
+      const Overwrite before = options.overwrite;
+      flag->second(options);
+      if (options.overwrite != before) {
+        if (overwriteChosen) throw UsageError("choose either --overwrite (-y) or --no-overwrite (-n)");
+        overwriteChosen = true;
+      }
       continue;
     }
     const auto handler = ValueOptions().find(name);
@@ -96,33 +176,63 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     }
     handler->second(options, *value);
   }
+  if (options.frames && options.duration) throw UsageError("choose either --frames or --duration");
   return options;
 }
 
 const char* UsageText() {
-  return "usage: ffgl-render [--plugin LIB] [--input FILE] [--output FILE] [--size WxH] [--frames N]\n"
-         "                   [--fps F] [--start SECONDS] [--set NAME=VALUE]... [--list-params]\n"
+  return "usage: ffgl-render [--input FILE] [--output FILE] [options]\n"
          "\n"
          "Renders pictures through an FFGL 2 effect plugin on a headless OpenGL context.\n"
          "\n"
-         "  --plugin LIB      the plugin library (default: Kyvi Quorvelin, built next to this command)\n"
-         "  --input FILE      a video, an image, or a numbered image sequence such as frames/%05d.png\n"
-         "                    (default: a built-in demo clip of a keyed figure on transparency)\n"
-         "  --output FILE     .mp4 (H.264, over black), .png (one still: the last frame rendered, with\n"
-         "                    alpha) or a pattern such as out/%05d.png (a PNG sequence numbered from 1)\n"
-         "                    (default: out/demo.mp4, or out/<input name>.mp4, plus an opaque still\n"
-         "                    beside it)\n"
-         "  --size WxH        output size (default: the input's size; the demo clip is 640x360);\n"
-         "                    the input is fitted inside, keeping its shape\n"
-         "  --frames N        frames to render (default: the input's length; 1 for a .png still)\n"
-         "  --fps F           frame rate; host time advances exactly 1/F per frame (default: the\n"
-         "                    input's rate, else 30)\n"
-         "  --start SECONDS   host time and input position of the first frame (default 0)\n"
-         "  --set NAME=VALUE  sets a parameter by name or display name; options also take a label\n"
-         "  --list-params     prints the plugin's parameter table and exits\n"
+         "Input and output\n"
+         "  -i, --input FILE      a video, an image, or a numbered image sequence such as\n"
+         "                        frames/%05d.png (default: a built-in demo clip of a keyed\n"
+         "                        figure on transparency)\n"
+         "  -o, --output FILE     .mp4 (H.264 over black), .mov (ProRes 4444 with alpha), .webm\n"
+         "                        (VP9 with alpha), .png (one still: the last frame, with alpha)\n"
+         "                        or a pattern such as out/%05d.png (a PNG sequence from 1)\n"
+         "                        (default: out/demo.mp4, or out/<input name>.mp4, plus an\n"
+         "                        opaque still beside it)\n"
+         "  -y, --overwrite       replace output files that exist\n"
+         "  -n, --no-overwrite    never replace them (without either: ask on a terminal,\n"
+         "                        refuse otherwise); the input itself is never replaced\n"
+         "  --no-audio, -an       leave the input's sound out (default: copied, trimmed to\n"
+         "                        the frames rendered; re-encoded when the container needs it)\n"
+         "  --codec NAME          video encoder: libx264 (.mp4), prores_ks or qtrle (.mov),\n"
+         "                        libvpx-vp9 (.webm)\n"
+         "  --crf N               quality for H.264 and VP9, lower is better (default 18 / 30)\n"
+         "  --pix-fmt NAME        encoder pixel format (default: yuv420p for .mp4,\n"
+         "                        yuva444p10le for ProRes, argb for qtrle, yuva420p for .webm)\n"
+         "\n"
+         "Frames and time\n"
+         "  --size WxH            output size (default: the input's size; the demo is 640x360);\n"
+         "                        the input is fitted inside, keeping its shape\n"
+         "  --frames N            frames to render (default: up to the end of the input; 1 for\n"
+         "                        a .png still; the demo clip is 6 s)\n"
+         "  --duration SECONDS    the same as a length of time\n"
+         "  --fps F               frame rate; host time advances exactly 1/F per frame (default:\n"
+         "                        the input's rate, else 30)\n"
+         "  --input-fps F         the rate of an image sequence (default: --fps, else 25)\n"
+         "  --start SECONDS       host time and input position of the first frame (default 0)\n"
+         "\n"
+         "Parameters\n"
+         "  --set NAME=VALUE      sets a parameter by name or display name (any case); options\n"
+         "                        also take a label\n"
+         "  --set NAME=A..B       moves a parameter linearly from A at the first frame to B at\n"
+         "                        the last\n"
+         "  --set-at T:NAME=VALUE sets a parameter from T seconds of host time on (2.5 or 2.5s)\n"
+         "  --list-params         prints the plugin's parameters, what they do, and exits\n"
+         "\n"
+         "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, built next to this\n"
+         "                        command)\n"
+         "  -q, --quiet           no progress bar and no summary; warnings and errors only\n"
+         "  --version             prints the version and exits\n"
          "\n"
          "With no arguments, renders the demo clip through Kyvi Quorvelin to out/demo.mp4 and\n"
          "out/demo_still.png.\n";
 }
+
+const char* VersionText() { return "ffgl-render 1.1 (Kyvi Quorvelin headless FFGL 2 host)\n"; }
 
 }  // namespace ffglrender

@@ -16,23 +16,56 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// What to do when an output file already exists.
+enum class Overwrite { Ask, Always, Never };
+
+// --set NAME=VALUE (held for the whole render) or NAME=A..B (linear from A at
+// the first frame to B at the last).
+struct Setting {
+  std::string name;
+  std::string value;
+  std::optional<std::string> rampTo;
+};
+
+// --set-at TIME:NAME=VALUE: the value from TIME seconds of host time on.
+struct TimedSetting {
+  double seconds = 0.0;
+  std::string name;
+  std::string value;
+};
+
 struct Options {
   std::optional<std::string> plugin;
   std::optional<std::string> input;
   std::optional<std::string> output;
   std::optional<std::pair<int, int>> size;
   std::optional<int> frames;
+  std::optional<double> duration;
   std::optional<double> fps;
+  std::optional<double> inputFps;
   double start = 0.0;
-  std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
+  std::vector<Setting> settings;  // in order
+  std::vector<TimedSetting> timedSettings;
+  std::optional<std::string> codec;
+  std::optional<int> crf;
+  std::optional<std::string> pixFmt;
+  Overwrite overwrite = Overwrite::Ask;
+  bool noAudio = false;
+  bool quiet = false;
   bool listParams = false;
   bool help = false;
+  bool version = false;
   bool noArguments = false;  // the plain demo render
 };
 
 // Arguments without the program name. Accepts "--name value" and "--name=value".
 Options ParseOptions(const std::vector<std::string>& arguments);
 
+// A time as "2.5", "2.5s" or "1:02.5" (minutes:seconds); null for anything
+// else, including negative or non-finite values.
+std::optional<double> ParseSeconds(const std::string& text);
+
 const char* UsageText();
+const char* VersionText();
 
 }  // namespace ffglrender

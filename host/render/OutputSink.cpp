@@ -1,7 +1,7 @@
 #include "OutputSink.h"
 
 #include "HostError.h"
-#include "Mp4Writer.h"
+#include "OutputGuard.h"
 #include "PendingFile.h"
 #include "PngFile.h"
 #include "SequencePattern.h"
@@ -22,11 +22,12 @@ std::string Extension(const std::string& path) {
   return extension;
 }
 
-class Mp4Sink final : public OutputSink {
+class VideoSink final : public OutputSink {
  public:
-  Mp4Sink(const std::string& path, int width, int height, double fps) : file_(path) {
+  VideoSink(const std::string& path, const std::string& container, const VideoSettings& video, AudioFeed* audio)
+      : file_(path) {
     file_.CloseStream();
-    writer_ = std::make_unique<Mp4Writer>(file_.TemporaryPath(), width, height, fps, path);
+    writer_ = std::make_unique<VideoWriter>(file_.TemporaryPath(), container, video, path, audio);
   }
   void Write(const ffglhost::Image& picture, int) override { writer_->Write(picture); }
   void Finish() override {
@@ -36,14 +37,15 @@ class Mp4Sink final : public OutputSink {
 
  private:
   PendingFile file_;
-  std::unique_ptr<Mp4Writer> writer_;
+  std::unique_ptr<VideoWriter> writer_;
 };
 
 class StillSink final : public OutputSink {
  public:
   StillSink(const std::string& path, const StillChoice& choice) : file_(path), choice_(choice) {}
   void Write(const ffglhost::Image& picture, int frame) override {
-    if (choice_.frame && *choice_.frame != frame) return;
+    // The chosen frame, or the last before it when the render ends sooner.
+    if (choice_.frame && frame > *choice_.frame) return;
     kept_ = picture;
     // Premultiplied colour over black is the colour itself, made opaque.
     if (choice_.overBlack)
@@ -63,12 +65,14 @@ class StillSink final : public OutputSink {
 
 class SequenceSink final : public OutputSink {
  public:
-  explicit SequenceSink(SequencePattern pattern) : pattern_(std::move(pattern)) {
+  SequenceSink(SequencePattern pattern, const OutputGuard& guard) : pattern_(std::move(pattern)), guard_(guard) {
     // Made and dropped at once: proves the folder is writable before rendering.
     PendingFile probe(pattern_.Name(1));
   }
   void Write(const ffglhost::Image& picture, int frame) override {
-    PendingFile file(pattern_.Name(frame + 1));
+    const std::string name = pattern_.Name(frame + 1);
+    guard_.ClaimLate(name);
+    PendingFile file(name);
     WritePng(file.Stream(), picture, file.FinalPath());
     file.Commit();
   }
@@ -76,6 +80,7 @@ class SequenceSink final : public OutputSink {
 
  private:
   SequencePattern pattern_;
+  const OutputGuard& guard_;
 };
 
 }  // namespace
@@ -84,19 +89,24 @@ bool IsStillOutput(const std::string& path) {
   return Extension(path) == ".png" && !SequencePattern::Parse(path).has_value();
 }
 
-std::unique_ptr<OutputSink> OpenOutput(const std::string& path, int width, int height, double fps,
-                                       const StillChoice& still) {
+bool IsSequenceOutput(const std::string& path) {
+  return Extension(path) == ".png" && SequencePattern::Parse(path).has_value();
+}
+
+std::unique_ptr<OutputSink> OpenOutput(const std::string& path, const VideoSettings& video, const OutputGuard& guard,
+                                       AudioFeed* audio, const StillChoice& still) {
   const std::string extension = Extension(path);
   std::optional<SequencePattern> pattern = SequencePattern::Parse(path);
   if (extension == ".png") {
-    if (pattern) return std::make_unique<SequenceSink>(std::move(*pattern));
+    if (pattern) return std::make_unique<SequenceSink>(std::move(*pattern), guard);
     return std::make_unique<StillSink>(path, still);
   }
-  if (extension == ".mp4") {
+  if (const std::string container = VideoContainer(path); !container.empty()) {
     if (pattern) throw HostError("a numbered output (" + path + ") must be a .png sequence");
-    return std::make_unique<Mp4Sink>(path, width, height, fps);
+    return std::make_unique<VideoSink>(path, container, video, audio);
   }
-  throw HostError("cannot write " + path + ": the output must end in .mp4 or .png (or be a pattern such as frames/%05d.png)");
+  throw HostError("cannot write " + path +
+                  ": the output must end in .mp4, .mov, .webm or .png (or be a pattern such as frames/%05d.png)");
 }
 
 }  // namespace ffglrender

@@ -1,15 +1,18 @@
-// Where rendered frames go, chosen by the output name: an .mp4 video, one
-// .png still, or a numbered .png sequence. Every file is written under a
-// temporary name and renamed only when complete.
+// Where rendered frames go, chosen by the output name: a video (.mp4, .mov,
+// .webm), one .png still, or a numbered .png sequence. Every file is written
+// under a temporary name and renamed only when complete.
 #pragma once
 
 #include "Image.h"
+#include "VideoWriter.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace ffglrender {
+
+class OutputGuard;
 
 class OutputSink {
  public:
@@ -20,17 +23,21 @@ class OutputSink {
   virtual void Finish() = 0;
 };
 
-// Checks the name and makes the output (which creates its folder and a
-// temporary file, so an unwritable path fails at once). Throws
-// ffglhost::HostError.
 struct StillChoice {
   std::optional<int> frame;  // the frame a .png still keeps (default: the last)
   bool overBlack = false;    // opaque, as the video shows it, instead of keeping alpha
 };
-std::unique_ptr<OutputSink> OpenOutput(const std::string& path, int width, int height, double fps,
-                                       const StillChoice& still = {});
+
+// Checks the name and makes the output (which creates its folder and a
+// temporary file, so an unwritable path fails at once). `guard` is asked
+// about each file of a sequence as it is written; `audio` (may be null) is
+// added to a video. Throws ffglhost::HostError.
+std::unique_ptr<OutputSink> OpenOutput(const std::string& path, const VideoSettings& video, const OutputGuard& guard,
+                                       AudioFeed* audio = nullptr, const StillChoice& still = {});
 
 // True for a name that makes one .png still.
 bool IsStillOutput(const std::string& path);
+// True for a numbered .png sequence.
+bool IsSequenceOutput(const std::string& path);
 
 }  // namespace ffglrender

@@ -1,5 +1,6 @@
 #include "ParameterList.h"
 
+#include "ParameterNotes.h"
 #include "PluginLibrary.h"
 
 #include <algorithm>
@@ -29,8 +30,9 @@ std::string Labels(const ffglhost::ParameterInfo& p) {
   return text;
 }
 
-std::vector<std::string> Row(const ffglhost::ParameterInfo& p) {
-  const std::string range = p.IsText() ? "" : Number(p.min) + " to " + Number(p.max);
+std::vector<std::string> Row(const ffglhost::ParameterInfo& p, const ParameterNote* note) {
+  std::string range = p.IsText() ? "" : Number(p.min) + " to " + Number(p.max);
+  if (note && !note->unit.empty()) range += " " + std::string(note->unit);
   return {std::to_string(p.index), p.name, p.displayName, p.TypeName() + (p.visible ? "" : " (hidden)"), range,
           Default(p), Labels(p)};
 }
@@ -42,7 +44,18 @@ void PrintParameterTable(const ffglhost::PluginLibrary& library, std::ostream& o
   out << id.name << " (" << id.uniqueId << "), FFGL " << id.apiMajor << "." << id.apiMinor << ", version "
       << id.versionMajor << "." << id.versionMinor << ", " << library.Parameters().size() << " parameters\n";
   std::vector<std::vector<std::string>> rows = {{"#", "name", "display name", "type", "range", "default", "options"}};
-  for (const ffglhost::ParameterInfo& p : library.Parameters()) rows.push_back(Row(p));
+  bool anyNote = false;
+  for (const ffglhost::ParameterInfo& p : library.Parameters()) {
+    const ParameterNote* note = FindParameterNote(id.uniqueId, p.name);
+    rows.push_back(Row(p, note));
+    // Before the labels, which can run long.
+    rows.back().insert(rows.back().end() - 1, note ? std::string(note->meaning) : "");
+    anyNote = anyNote || note;
+  }
+  // Plugins this host knows nothing about get no empty column.
+  if (anyNote) rows[0].insert(rows[0].end() - 1, "what it does");
+  else
+    for (std::size_t r = 1; r < rows.size(); ++r) rows[r].erase(rows[r].end() - 2);
   std::vector<std::size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows)
     for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());

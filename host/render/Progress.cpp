@@ -18,7 +18,13 @@ std::string MinutesSeconds(double seconds) {
 
 }  // namespace
 
-Progress::Progress(int totalFrames) : total_(std::max(totalFrames, 1)), enabled_(isatty(STDERR_FILENO) == 1) {}
+Progress::Progress(int totalFrames, bool show)
+    : total_(std::max(totalFrames, 1)), enabled_(show && isatty(STDERR_FILENO) == 1) {}
+
+void Progress::Finish() {
+  Clear();
+  enabled_ = false;
+}
 
 Progress::~Progress() { Clear(); }
 
@@ -36,6 +42,8 @@ void Progress::FrameDone(int framesDone) {
 
 void Progress::Draw(int framesDone, double elapsed) {
   constexpr int kWidth = 30;
+  // An estimated total can be passed; the bar then stays full.
+  total_ = std::max(total_, framesDone);
   const int filled = kWidth * framesDone / total_;
   const double fps = framesDone / elapsed;
   const double left = fps > 0.0 ? (total_ - framesDone) / fps : 0.0;

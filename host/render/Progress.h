@@ -9,9 +9,12 @@ namespace ffglrender {
 
 class Progress {
  public:
-  explicit Progress(int totalFrames);
+  // `totalFrames` may be an estimate; `show` false keeps it silent.
+  explicit Progress(int totalFrames, bool show = true);
   ~Progress();  // clears the bar
   void FrameDone(int framesDone);
+  // Clears the bar for good, so that what follows starts on a clean line.
+  void Finish();
   double ElapsedSeconds() const;
 
  private:

@@ -8,8 +8,19 @@
 
 namespace ffglrender {
 
+// Where the time of a render went, for the benchmark.
+struct RenderStats {
+  int frames = 0;
+  double wallSeconds = 0.0;     // from the first frame to the completed files
+  double processSeconds = 0.0;  // the host's frame call (upload, plugin) until the GPU is done with it
+  double decodeSeconds = 0.0;   // busy time of the decoding thread (waits not counted)
+  double encodeSeconds = 0.0;   // busy time of the encoding thread
+};
+
 // Returns the exit status. Throws ffglhost::HostError (exit 1) for anything
-// that stops the render; `interrupted` is polled between frames.
-int RunRender(const Options& options, const std::function<bool()>& interrupted);
+// that stops the render; `interrupted` is polled between frames. Decoding
+// and encoding run on their own threads; the plugin runs on the calling
+// thread. With `stats`, each frame waits for the GPU so that it can be timed.
+int RunRender(const Options& options, const std::function<bool()>& interrupted, RenderStats* stats = nullptr);
 
 }  // namespace ffglrender

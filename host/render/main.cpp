@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnStopSignal);
   try {
     const ffglrender::Options options = ffglrender::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::fputs(ffglrender::UsageText(), stdout);
+    if (options.help || options.version) {
+      std::fputs(options.help ? ffglrender::UsageText() : ffglrender::VersionText(), stdout);
       return 0;
     }
     return ffglrender::RunRender(options, [] { return stopRequested != 0; });

@@ -38,7 +38,7 @@ void WritePngFile(const std::string& path, const Image& picture) {
 
 Image ReadPicture(const std::string& path, double seconds = 0.0) {
   ffglrender::MediaReader reader(path);
-  return reader.PictureAt(seconds, reader.Width(), reader.Height());
+  return reader.PictureAt(seconds, reader.Width(), reader.Height()).value_or(Image());
 }
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
@@ -72,12 +72,17 @@ TEST(RenderCommand, FailsWithOneClearLineAndLeavesNoOutput) {
       {"failed instantiation", {"--plugin", kyvitest::BrokenTestEffectPath(), "--output", output},
        "undeclaredGainFactor", 1},
       {"unwritable output", {"--output", aFile + "/result.png"}, "cannot create the folder", 1},
-      {"unknown format", {"--output", scratch / "result.avi"}, "must end in .mp4 or .png", 1},
-      {"odd video size", {"--size", "33x17", "--output", scratch / "v.mp4"}, "even width and height", 1},
+      {"unknown format", {"--output", scratch / "result.avi"}, "must end in .mp4, .mov, .webm or .png", 1},
+      {"codec the container cannot hold", {"--codec", "qtrle", "--output", scratch / "v.mp4"}, "cannot go into .mp4", 1},
+      {"pixel format the encoder lacks", {"--pix-fmt", "argb", "--output", scratch / "v.mp4"}, "libx264 takes", 1},
+      {"crf for a still", {"--crf", "20", "--output", scratch / "v.png"}, "apply to video outputs", 1},
       {"bad pattern", {"--output", scratch / "f%s.png"}, "one frame number field", 1},
       {"unknown option", {"--colour", "red"}, "unknown option --colour", 2},
       {"bad frame count", {"--frames", "0"}, "--frames must be a whole number", 2},
       {"bad size", {"--size", "640by360"}, "--size must be WIDTHxHEIGHT", 2},
+      {"both overwrite choices", {"-y", "-n"}, "choose either --overwrite", 2},
+      {"timed setting without a time", {"--set-at", "Gain=1"}, "--set-at takes TIME:NAME=VALUE", 2},
+      {"ramp without an end", {"--set", "Gain=0.."}, "needs both ends", 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;
@@ -157,7 +162,7 @@ TEST(RenderCommand, WritesAnMp4OverBlack) {
   EXPECT_EQ(video.Height(), 36);
   ASSERT_TRUE(video.FrameRate().has_value());
   EXPECT_NEAR(*video.FrameRate(), 30.0, 1e-6);
-  const Image first = video.PictureAt(0.0, 64, 36);
+  const Image first = video.PictureAt(0.0, 64, 36).value_or(Image());
   // Transparent corners come out black and opaque.
   EXPECT_EQ(first.At(1, 1), (ffglhost::Rgba8{0, 0, 0, 255}));
   EXPECT_EQ(first.At(62, 34), (ffglhost::Rgba8{0, 0, 0, 255}));

@@ -1,0 +1,43 @@
+// The input's sound, carried into a video output and trimmed to the frames
+// rendered. Copied as it is when the container can hold it; otherwise
+// decoded and re-encoded (AAC for .mp4 and .mov, Opus for .webm). Copied
+// sound is cut at whole packets (a few hundredths of a second); re-encoded
+// sound to the sample.
+#pragma once
+
+#include "FFmpegUtil.h"
+#include "VideoWriter.h"
+
+#include <memory>
+#include <string>
+
+namespace ffglrender {
+
+class AudioTrack final : public AudioFeed {
+ public:
+  // Null when the input has no sound. `start` is the input position of the
+  // first frame. Throws ffglhost::HostError when the input cannot be read.
+  static std::unique_ptr<AudioTrack> Open(const std::string& input, double start);
+  ~AudioTrack() override;
+
+  void AddStream(AVFormatContext* file) override;
+  void WriteUntil(AVFormatContext* file, double seconds, bool last) override;
+  // "copied aac" or "re-encoded pcm_s16le to aac"; empty before AddStream.
+  const std::string& Description() const { return description_; }
+
+ private:
+  AudioTrack() = default;
+  struct Transcoder;
+  void WritePacket(AVFormatContext* file, AVPacket& packet);
+  InputFormatPtr input_;
+  int streamIndex_ = -1;
+  double start_ = 0.0;
+  AVStream* output_ = nullptr;
+  std::unique_ptr<Transcoder> transcoder_;
+  PacketPtr packet_{av_packet_alloc()};
+  bool pending_ = false;  // packet_ holds one read but not yet written
+  bool inputEnded_ = false;
+  std::string description_;
+};
+
+}  // namespace ffglrender

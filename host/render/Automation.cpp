@@ -1,0 +1,69 @@
+#include "Automation.h"
+
+#include "HostError.h"
+#include "ParameterInfo.h"
+#include "PluginInstance.h"
+#include "PluginLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ffglrender {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) {
+      return c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+const ffglhost::ParameterInfo& Resolve(const ffglhost::PluginLibrary& library, const std::string& name) {
+  const ffglhost::ParameterInfo* p = FindParameterByName(library, name);
+  if (!p) throw ffglhost::HostError("unknown parameter \"" + name + "\" (see --list-params)");
+  return *p;
+}
+
+}  // namespace
+
+const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary& library, std::string_view name) {
+  if (const ffglhost::ParameterInfo* exact = library.FindParameter(name)) return exact;
+  for (const ffglhost::ParameterInfo& p : library.Parameters())
+    if (SameName(p.name, name) || SameName(p.displayName, name)) return &p;
+  return nullptr;
+}
+
+Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library) {
+  for (const Setting& s : options.settings) {
+    const ffglhost::ParameterInfo& p = Resolve(library, s.name);
+    if (s.rampTo && p.IsText()) throw ffglhost::HostError("parameter \"" + s.name + "\" holds text and cannot move");
+    const float from = ffglhost::ParseParameterValue(p, s.value);
+    const float to = s.rampTo ? ffglhost::ParseParameterValue(p, *s.rampTo) : from;
+    // A later --set of the same parameter replaces an earlier one.
+    std::erase_if(tracks_, [&](const Track& t) { return t.index == p.index; });
+    tracks_.push_back({p.index, from, to});
+  }
+  for (const TimedSetting& s : options.timedSettings) {
+    const ffglhost::ParameterInfo& p = Resolve(library, s.name);
+    changes_.push_back({s.seconds, p.index, ffglhost::ParseParameterValue(p, s.value)});
+  }
+  std::stable_sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) { return a.seconds < b.seconds; });
+}
+
+void Automation::Apply(ffglhost::PluginInstance& instance, int frame, int lastFrame, double seconds) const {
+  const double along = lastFrame > 0 ? std::clamp(static_cast<double>(frame) / lastFrame, 0.0, 1.0) : 0.0;
+  for (const Track& t : tracks_)
+    instance.SetParameter(t.index, static_cast<float>(t.from + (static_cast<double>(t.to) - t.from) * along));
+  // Changes that have happened, in time order, so the latest wins. A tiny
+  // margin keeps a change at a frame's exact time from slipping a frame.
+  for (const Change& c : changes_) {
+    if (c.seconds > seconds + 1e-9) break;
+    instance.SetParameter(c.index, c.value);
+  }
+}
+
+}  // namespace ffglrender

@@ -1,0 +1,50 @@
+// Parameter values over a render: fixed (--set NAME=VALUE), moving linearly
+// from the first frame to the last (--set NAME=A..B) or changing at a moment
+// of host time (--set-at T:NAME=VALUE), applied before each frame. Names
+// match a parameter's name or display name, ignoring case and treating "_"
+// and " " alike.
+#pragma once
+
+#include "Options.h"
+#include "FFGLTypes.h"
+
+#include <string_view>
+#include <vector>
+
+namespace ffglhost {
+class PluginLibrary;
+class PluginInstance;
+struct ParameterInfo;
+}  // namespace ffglhost
+
+namespace ffglrender {
+
+// The parameter a user's name means, or null.
+const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary& library, std::string_view name);
+
+class Automation {
+ public:
+  // Checks every name and value before anything is rendered. Throws
+  // ffglhost::HostError for an unknown name or a value the parameter cannot
+  // take (see ParseParameterValue).
+  Automation(const Options& options, const ffglhost::PluginLibrary& library);
+
+  // Sets the values in force at `frame` of frames 0..lastFrame, at host time
+  // `seconds`. Allocates nothing.
+  void Apply(ffglhost::PluginInstance& instance, int frame, int lastFrame, double seconds) const;
+
+ private:
+  struct Track {
+    FFUInt32 index;
+    float from, to;  // equal for a fixed value
+  };
+  struct Change {
+    double seconds;
+    FFUInt32 index;
+    float value;
+  };
+  std::vector<Track> tracks_;
+  std::vector<Change> changes_;  // by time, stable for equal times
+};
+
+}  // namespace ffglrender

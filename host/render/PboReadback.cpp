@@ -1,0 +1,47 @@
+#include "PboReadback.h"
+
+#include "HostError.h"
+
+#include <cstring>
+
+namespace ffglrender {
+
+PboReadback::PboReadback(int width, int height, int depth)
+    : width_(width), height_(height), buffers_(static_cast<std::size_t>(depth < 1 ? 1 : depth), 0) {
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(width) * height * 4;
+  glGenBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+  for (GLuint buffer : buffers_) {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+  }
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+PboReadback::~PboReadback() { glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data()); }
+
+void PboReadback::Start(GLuint framebuffer) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[next_]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  next_ = (next_ + 1) % buffers_.size();
+  ++pending_;
+}
+
+void PboReadback::Finish(ffglhost::Image& out) {
+  const std::size_t oldest = (next_ + buffers_.size() - pending_) % buffers_.size();
+  if (out.width != width_ || out.height != height_) out = ffglhost::Image(width_, height_);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers_[oldest]);
+  const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(out.pixels.size()), GL_MAP_READ_BIT);
+  if (!mapped) {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    throw ffglhost::HostError("cannot map a read-back buffer");
+  }
+  std::memcpy(out.pixels.data(), mapped, out.pixels.size());
+  glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  --pending_;
+}
+
+}  // namespace ffglrender
