@@ -53,7 +53,7 @@ float confidence(float eigenvalue)
 // last frame's move knows nothing of a start. conf is the confidence as a
 // matrix: full where the structure is two-dimensional, only across the edge
 // along a lone edge.
-vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf)
+vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out float strong)
 {
     vec2 backA = -coarseGuess * e;
     vec2 backB = -lastGuess * e;
@@ -92,7 +92,7 @@ vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf)
     rest = clamp(rest, -1.5, 1.5);
 
     float halfGap = sqrt(max(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy, 0.0));
-    float strong = confidence(0.5 * tr + halfGap);
+    strong = confidence(0.5 * tr + halfGap);
     float weak = confidence(0.5 * tr - halfGap);
     // Direction of the stronger structure (across the edge).
     vec2 towards = vec2(0.5 * (sxx - syy) + halfGap, sxy);
@@ -112,17 +112,23 @@ void main()
 
     vec2 prior = texture(physTex, uv).rg;
     mat2 conf;
-    vec2 move = refinedMove(e, coarse.rg, prior * dt / e, conf);
+    float strongHere;
+    vec2 move = refinedMove(e, coarse.rg, prior * dt / e, conf, strongHere);
     // Where the window here has no structure, the coarse level's wider one
-    // may: its two-dimensional confidence stands in.
-    conf += (mat2(1.0) - conf) * coarse.a;
+    // may stand in: fully where it saw structure both ways, else only along
+    // its move, which along a lone edge is across the edge.
+    float coarseLength = length(coarse.rg);
+    vec2 coarseDir = coarseLength > 1.0e-3 ? coarse.rg / coarseLength : vec2(1.0, 0.0);
+    mat2 along = outerProduct(coarseDir, coarseDir);
+    float alongConf = coarseLength > 1.0e-3 ? coarse.b : coarse.a;
+    conf += (1.0 - strongHere) * (alongConf * along + coarse.a * (mat2(1.0) - along));
     if (!warmed) conf = mat2(0.0);
 
     vec2 vn = clamp(move * e / dt, -4.0, 4.0);
     // Keying and sensor noise do not count as motion. The gate is in field
     // texels (square on the picture), not uv: on a wide grid a uv of height
     // is many texels, and a gate in uv would let tiny vertical noise through.
-    vn *= smoothstep(14.4, 43.2, length(move) / dt);
+    vn *= smoothstep(12.0, 32.0, length(move) / dt);
 
     // Where this piece of body was a frame ago.
     vec2 guessVel = prior + conf * (vn - prior);

@@ -30,7 +30,9 @@ void main()
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0, sw = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * levelTexel;
+            // Taps two coarse texels apart: the window spans some 40 field
+            // texels, so a body's flat inside still sees its outline.
+            vec2 q = uv + vec2(float(i), float(j)) * levelTexel * 2.0;
             vec2 p = q + back;
             vec2 gNow = vec2(texture(levelTex, q + ex).r - texture(levelTex, q - ex).r,
                              texture(levelTex, q + ey).r - texture(levelTex, q - ey).r);
