@@ -28,6 +28,9 @@ void main()
     vec2 ex = vec2(levelTexel.x, 0.0);
     vec2 ey = vec2(0.0, levelTexel.y);
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0, sw = 0.0;
+    // Structure of this frame alone: what the confidence rests on, so that
+    // an outline that has just gone does not count.
+    float nxx = 0.0, nxy = 0.0, nyy = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
             // Taps two coarse texels apart: the window spans some 40 field
@@ -41,6 +44,10 @@ void main()
             vec2 g = 0.25 * (gNow + gBefore) / texelRatio;
             float t = texture(levelTex, q).r - texture(levelTex, p).g;
             float w = exp(-float(i * i + j * j) * 0.25);
+            vec2 n = 0.5 * gNow / texelRatio;
+            nxx += n.x * n.x * w;
+            nxy += n.x * n.y * w;
+            nyy += n.y * n.y * w;
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
             syy += g.y * g.y * w;
@@ -56,8 +63,9 @@ void main()
     vec2 rest = -vec2((syy + lambda) * sxt - sxy * syt, (sxx + lambda) * syt - sxy * sxt) / max(det, 1.0e-12);
     // One step never trusts more than a coarse texel and a half.
     rest = clamp(rest, -1.5 * texelRatio, 1.5 * texelRatio);
-    float half_gap = sqrt(max(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy, 0.0));
-    float strong = 0.5 * tr + half_gap;
-    float weak = 0.5 * tr - half_gap;
+    nxx /= sw; nxy /= sw; nyy /= sw;
+    float halfGap = sqrt(max(0.25 * (nxx - nyy) * (nxx - nyy) + nxy * nxy, 0.0));
+    float strong = 0.5 * (nxx + nyy) + halfGap;
+    float weak = 0.5 * (nxx + nyy) - halfGap;
     fragColor = vec4(guess + rest, confidence(strong), confidence(weak));
 }

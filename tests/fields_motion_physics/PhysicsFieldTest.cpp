@@ -105,10 +105,10 @@ TEST_F(PhysicsFieldTest, AMovingDiscHasItsVelocityInside) {
     float dx, dy;      // field texels per frame
     float leastShare;  // of the true speed
   };
-  // On this grid, fifteen times wider than tall in texels, the regularisation
-  // (the same in both uv directions) holds most of a vertical estimate back;
-  // on a grid of the picture's own aspect it costs a few percent.
-  const Case cases[] = {{1.0f, 0.0f, 0.9f}, {-1.0f, 0.0f, 0.9f}, {0.0f, 0.25f, 0.15f}};
+  // The estimate works in field texels, which are square on the picture, so
+  // a vertical move is measured as well as a horizontal one even on this
+  // grid, fifteen times wider than tall.
+  const Case cases[] = {{1.0f, 0.0f, 0.9f}, {-1.0f, 0.0f, 0.9f}, {0.0f, 0.75f, 0.85f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
     ASSERT_TRUE(physics_.MakeTargets(rows, false));
@@ -123,12 +123,13 @@ TEST_F(PhysicsFieldTest, AMovingDiscHasItsVelocityInside) {
       field = Step(mask, rows);
     }
     const Rgba& centre = field.At(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    EXPECT_NEAR(centre[0] / kTexelPerFrameX, c.dx, c.dx == 0.0f ? 0.02f : 0.1f * std::fabs(c.dx));
+    EXPECT_NEAR(centre[1] * static_cast<float>(rows) / 60.0f, c.dy, c.dy == 0.0f ? 0.02f : 0.15f * c.dy);
+    // Velocity in uv per second, as the readers take it.
     const float expectedX = c.dx * kTexelPerFrameX;
     const float expectedY = c.dy * 60.0f / static_cast<float>(rows);
     for (const auto& [measured, expected] : {std::pair{centre[0], expectedX}, std::pair{centre[1], expectedY}}) {
-      if (expected == 0.0f) {
-        EXPECT_NEAR(measured, 0.0f, 0.005f);
-      } else {
+      if (expected != 0.0f) {
         EXPECT_GE(measured / expected, c.leastShare);
         EXPECT_LE(measured / expected, 1.05f);
       }
