@@ -152,10 +152,8 @@ void main()
         vec4 p = texture(physTex, q);
         nbr += p.rg * wm;
         nbrWeight += wm;
-        if ((k & 1) == 0) {
-            dAround += p.ba;
-            uAround += texture(physVTex, q).rg;
-        }
+        dAround += p.ba;
+        uAround += texture(physVTex, q).rg;
     }
     nbr /= nbrWeight;
 
@@ -171,8 +169,8 @@ void main()
     vec2 acc = clamp((vel - old) / dt, -6.0, 6.0);
     float onBody = smoothstep(0.15, 0.5, here.g);
     float damping = 2.0 * kDampingRatio * sqrt(kStiffness);
-    vec2 d0 = 0.5 * physBefore.ba + 0.125 * dAround;
-    vec2 u = 0.5 * springBefore.rg + 0.125 * uAround;
+    vec2 d0 = 0.5 * physBefore.ba + 0.0625 * dAround;
+    vec2 u = 0.5 * springBefore.rg + 0.0625 * uAround;
     vec2 sv = u + (-kStiffness * d0 - damping * u - 3.0 * inertia * onBody * acc) * dt;
     vec2 d = clamp(d0 + sv * dt, -0.08, 0.08);
 
