@@ -21,10 +21,15 @@ bool PhysicsField::CompilePhysics() {
   SetSamplerUnit(physicsProgram_, "physTex", 1);
   SetSamplerUnit(physicsProgram_, "physVTex", 2);
   SetSamplerUnit(physicsProgram_, "coarseTex", 3);
+  SetSamplerUnit(physicsProgram_, "gradTex", 4);
   at_.fieldTexel = physicsProgram_.Location("fieldTexel");
   at_.dt = physicsProgram_.Location("dt");
   at_.warm = physicsProgram_.Location("warm");
   at_.inertia = physicsProgram_.Location("inertia");
+
+  if (!CompilePassProgram(gradientProgram_, fieldsglsl::physics_gradient)) return false;
+  SetSamplerUnit(gradientProgram_, "fieldTex", 0);
+  gradientFieldTexelAt_ = gradientProgram_.Location("fieldTexel");
 
   if (!CompilePassProgram(levelProgram_, fieldsglsl::physics_level)) return false;
   SetSamplerUnit(levelProgram_, "fieldTex", 0);
@@ -60,7 +65,13 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
     }
     target->Clear();
   }
-  // The coarse targets are written whole before every read.
+  // The gradient and coarse targets are written whole before every read.
+  // Full floats: the temporal difference of a slow move is a few units of
+  // the signal's last half-float bit.
+  if (!gradient_.Create(kFieldColumns, height, GL_RGBA32F)) {
+    ReleaseTargets();
+    return false;
+  }
   for (RenderTarget* target : {&level_, &coarse_[0], &coarse_[1]}) {
     if (!target->Create(CoarseColumns(), CoarseRows(rows), GL_RGBA16F)) {
       ReleaseTargets();
@@ -107,7 +118,8 @@ void PhysicsField::ReleaseTargets() {
     framebuffer = 0;
   }
   for (RenderTarget* target :
-       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &level_, &coarse_[0], &coarse_[1], &inertiaField_})
+       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &coarse_[0], &coarse_[1],
+        &inertiaField_})
     target->Release();
   rows_ = 0;
 }
@@ -115,6 +127,7 @@ void PhysicsField::ReleaseTargets() {
 void PhysicsField::ReleaseGL() {
   ReleaseTargets();
   physicsProgram_.Release();
+  gradientProgram_.Release();
   levelProgram_.Release();
   coarseProgram_.Release();
   inertiaProgram_.Release();
@@ -122,12 +135,13 @@ void PhysicsField::ReleaseGL() {
 
 bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
-         level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] != 0 &&
+         gradient_.IsValid() && level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] != 0 &&
          pairFramebuffer_[1] != 0;
 }
 
 bool PhysicsField::CanRun() const {
-  return HasTargets() && physicsProgram_.IsReady() && levelProgram_.IsReady() && coarseProgram_.IsReady();
+  return HasTargets() && physicsProgram_.IsReady() && gradientProgram_.IsReady() && levelProgram_.IsReady() &&
+         coarseProgram_.IsReady();
 }
 
 void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
@@ -142,6 +156,8 @@ void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float f
 
 void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
                          float inertia, const ffgl::ScreenQuad& quad) {
+  DrawPass(gradient_, gradientProgram_, {{0, stabilisedMask}}, quad,
+           [&] { glUniform2f(gradientFieldTexelAt_, frame.texelX, frame.texelY); });
   DrawPass(level_, levelProgram_, {{0, stabilisedMask}, {1, spring_[newest_].Texture()}}, quad,
            [&] { glUniform2f(levelFieldTexelAt_, frame.texelX, frame.texelY); });
 
@@ -164,14 +180,14 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   SetViewport(0, 0, static_cast<GLsizei>(phys_[into].Width()), static_cast<GLsizei>(phys_[into].Height()));
   physicsProgram_.Use();
   const GLuint inputs[] = {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(),
-                           coarse_[1].Texture()};
-  for (GLuint unit = 0; unit < 4; ++unit) BindTexture(unit, inputs[unit]);
+                           coarse_[1].Texture(), gradient_.Texture()};
+  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, inputs[unit]);
   glUniform2f(at_.fieldTexel, frame.texelX, frame.texelY);
   glUniform1f(at_.dt, frameStep);
   glUniform1f(at_.warm, warmUp_.Warm());
   glUniform1f(at_.inertia, inertia);
   DrawQuad(quad);
-  for (GLuint unit = 0; unit < 4; ++unit) BindTexture(unit, 0);
+  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, 0);
   BindTexture(0, 0);
   UseProgram(0);
 }

@@ -3,10 +3,11 @@
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
 //
-// A frame is four small passes: the coarse level (a quarter of the grid each
-// way) of this and the previous frame's signal, two coarse motion steps, and
-// one pass on the full grid that refines the move and integrates the spring,
-// writing both members of the pair at once.
+// A frame is five small passes: the signal and its gradient on the field
+// grid, the coarse level (a quarter of the grid each way) of this and the
+// previous frame's signal, two coarse motion steps, and one pass on the full
+// grid that refines the move and integrates the spring, writing both members
+// of the pair at once.
 #pragma once
 
 #include "ScreenQuad.h"
@@ -19,7 +20,7 @@ namespace fx {
 
 class PhysicsField {
  public:
-  // The three physics programs; false when any fails to build.
+  // The four physics programs; false when any fails to build.
   bool CompilePhysics();
   bool CompileInertia();
   // Both pairs made and cleared, the coarse targets and the framebuffers
@@ -53,12 +54,14 @@ class PhysicsField {
              const ffgl::ScreenQuad& quad);
 
   ffgl::ShaderProgram physicsProgram_;
+  ffgl::ShaderProgram gradientProgram_;
   ffgl::ShaderProgram levelProgram_;
   ffgl::ShaderProgram coarseProgram_;
   ffgl::ShaderProgram inertiaProgram_;
   struct {
     GLint fieldTexel = -1, dt = -1, warm = -1, inertia = -1;
   } at_;
+  GLint gradientFieldTexelAt_ = -1;
   GLint levelFieldTexelAt_ = -1;
   struct {
     GLint levelTexel = -1, texelRatio = -1, useGuess = -1;
@@ -71,7 +74,9 @@ class PhysicsField {
   // physTex at colour 0 and physVTex at colour 1, one per index.
   GLuint pairFramebuffer_[2] = {0, 0};
   int newest_ = 0;
-  // Coarse level of the signal, and the coarse move of the two steps.
+  // The signal with its gradient, its coarse level, and the coarse move of
+  // the two steps.
+  RenderTarget gradient_;
   RenderTarget level_;
   RenderTarget coarse_[2];
   int rows_ = 0;

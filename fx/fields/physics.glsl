@@ -14,6 +14,7 @@ uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D coarseTex;  // rg move in field texels per frame, b/a confidences
+uniform sampler2D gradTex;    // r signal, gb its gradient per field texel
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -28,13 +29,7 @@ const float kDampingRatio = 0.35;
 // frame-to-frame noise does not kick it.
 const float kMeasureGain = 0.5;
 
-// Mostly the soft mask, a little brightness: the body's outline moves it.
-float signalNow(vec2 p)
-{
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
+// The previous frame's signal, as the pass stored it with the spring.
 float signalBefore(vec2 p)
 {
     vec4 v = texture(physVTex, p);
@@ -57,16 +52,15 @@ vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out fl
 {
     vec2 backA = -coarseGuess * e;
     vec2 backB = -lastGuess * e;
-    vec2 ex = vec2(e.x, 0.0);
-    vec2 ey = vec2(0.0, e.y);
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sw = 0.0;
     vec2 btA = vec2(0.0), btB = vec2(0.0);
     float errA = 0.0, errB = 0.0;
     for (int j = -1; j <= 1; ++j) {
         for (int i = -1; i <= 1; ++i) {
             vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec2 g = 0.5 * vec2(signalNow(q + ex) - signalNow(q - ex), signalNow(q + ey) - signalNow(q - ey));
-            float now = signalNow(q);
+            vec3 sg = texture(gradTex, q).rgb;
+            vec2 g = sg.gb;
+            float now = sg.r;
             float tA = now - signalBefore(q + backA);
             float tB = now - signalBefore(q + backB);
             float w = exp(-float(i * i + j * j) * 0.5);
