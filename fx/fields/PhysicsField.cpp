@@ -5,17 +5,43 @@
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
+namespace {
+
+// The coarse level is a quarter of the field grid each way.
+constexpr int kCoarseFactor = 4;
+
+GLuint CoarseColumns() { return static_cast<GLuint>(kFieldColumns / kCoarseFactor); }
+GLuint CoarseRows(int rows) { return static_cast<GLuint>((rows + kCoarseFactor - 1) / kCoarseFactor); }
+
+}  // namespace
 
 bool PhysicsField::CompilePhysics() {
   if (!CompilePassProgram(physicsProgram_, fieldsglsl::physics)) return false;
   SetSamplerUnit(physicsProgram_, "fieldTex", 0);
   SetSamplerUnit(physicsProgram_, "physTex", 1);
   SetSamplerUnit(physicsProgram_, "physVTex", 2);
+  SetSamplerUnit(physicsProgram_, "coarseTex", 3);
+  SetSamplerUnit(physicsProgram_, "gradTex", 4);
   at_.fieldTexel = physicsProgram_.Location("fieldTexel");
   at_.dt = physicsProgram_.Location("dt");
   at_.warm = physicsProgram_.Location("warm");
   at_.inertia = physicsProgram_.Location("inertia");
-  at_.stage = physicsProgram_.Location("stage");
+
+  if (!CompilePassProgram(gradientProgram_, fieldsglsl::physics_gradient)) return false;
+  SetSamplerUnit(gradientProgram_, "fieldTex", 0);
+  gradientFieldTexelAt_ = gradientProgram_.Location("fieldTexel");
+
+  if (!CompilePassProgram(levelProgram_, fieldsglsl::physics_level)) return false;
+  SetSamplerUnit(levelProgram_, "fieldTex", 0);
+  SetSamplerUnit(levelProgram_, "physVTex", 1);
+  levelFieldTexelAt_ = levelProgram_.Location("fieldTexel");
+
+  if (!CompilePassProgram(coarseProgram_, fieldsglsl::physics_coarse)) return false;
+  SetSamplerUnit(coarseProgram_, "levelTex", 0);
+  SetSamplerUnit(coarseProgram_, "guessTex", 1);
+  coarseAt_.levelTexel = coarseProgram_.Location("levelTexel");
+  coarseAt_.texelRatio = coarseProgram_.Location("texelRatio");
+  coarseAt_.useGuess = coarseProgram_.Location("useGuess");
   return true;
 }
 
@@ -30,6 +56,7 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   ReleaseTargets();
   warmUp_.Restart();
   newest_ = 0;
+  if (rows <= 0) return false;
   const auto height = static_cast<GLuint>(rows);
   for (RenderTarget* target : {&phys_[0], &phys_[1], &spring_[0], &spring_[1]}) {
     if (!target->Create(kFieldColumns, height, GL_RGBA16F)) {
@@ -38,6 +65,24 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
     }
     target->Clear();
   }
+  // The gradient and coarse targets are written whole before every read.
+  // Full floats: the temporal difference of a slow move is a few units of
+  // the signal's last half-float bit.
+  if (!gradient_.Create(kFieldColumns, height, GL_RGBA32F)) {
+    ReleaseTargets();
+    return false;
+  }
+  for (RenderTarget* target : {&level_, &coarse_[0], &coarse_[1]}) {
+    if (!target->Create(CoarseColumns(), CoarseRows(rows), GL_RGBA16F)) {
+      ReleaseTargets();
+      return false;
+    }
+  }
+  if (!MakePairFramebuffers()) {
+    ReleaseTargets();
+    return false;
+  }
+  rows_ = rows;
   if (!withInertiaField) return true;
   if (!inertiaField_.Create(kFieldColumns, height, GL_RGBA16F)) {
     ReleaseTargets();
@@ -49,43 +94,102 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   return true;
 }
 
+bool PhysicsField::MakePairFramebuffers() {
+  for (int i = 0; i < 2; ++i) {
+    glGenFramebuffers(1, &pairFramebuffer_[i]);
+    if (pairFramebuffer_[i] == 0) return false;
+    GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
+    {
+      ScopedFramebufferBinding binding(pairFramebuffer_[i]);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, phys_[i].Texture(), 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, spring_[i].Texture(), 0);
+      const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+      glDrawBuffers(2, buffers);  // framebuffer state, kept with it
+      status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) return false;
+  }
+  return true;
+}
+
 void PhysicsField::ReleaseTargets() {
-  for (RenderTarget* target : {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &inertiaField_})
+  for (GLuint& framebuffer : pairFramebuffer_) {
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    framebuffer = 0;
+  }
+  for (RenderTarget* target :
+       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &coarse_[0], &coarse_[1],
+        &inertiaField_})
     target->Release();
+  rows_ = 0;
 }
 
 void PhysicsField::ReleaseGL() {
   ReleaseTargets();
   physicsProgram_.Release();
+  gradientProgram_.Release();
+  levelProgram_.Release();
+  coarseProgram_.Release();
   inertiaProgram_.Release();
 }
 
 bool PhysicsField::HasTargets() const {
-  return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid();
+  return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
+         gradient_.IsValid() && level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] != 0 &&
+         pairFramebuffer_[1] != 0;
+}
+
+bool PhysicsField::CanRun() const {
+  return HasTargets() && physicsProgram_.IsReady() && gradientProgram_.IsReady() && levelProgram_.IsReady() &&
+         coarseProgram_.IsReady();
 }
 
 void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
                        const ffgl::ScreenQuad& quad) {
   // Targets that could not be made are never drawn into.
-  if (!HasTargets() || !physicsProgram_.IsReady()) return;
+  if (!CanRun()) return;
   const int other = 1 - newest_;
-  DrawStage(spring_[other], 0.0f, frame, stabilisedMask, frameStep, inertia, quad);
-  DrawStage(phys_[other], 1.0f, frame, stabilisedMask, frameStep, inertia, quad);
+  Solve(other, frame, stabilisedMask, frameStep, inertia, quad);
   newest_ = other;
   warmUp_.Step();
 }
 
-void PhysicsField::DrawStage(const RenderTarget& target, float stage, const FrameContext& frame,
-                             GLuint stabilisedMask, float frameStep, float inertia,
-                             const ffgl::ScreenQuad& quad) {
-  DrawPass(target, physicsProgram_,
-           {{0, stabilisedMask}, {1, phys_[newest_].Texture()}, {2, spring_[newest_].Texture()}}, quad, [&] {
-    glUniform2f(at_.fieldTexel, frame.texelX, frame.texelY);
-    glUniform1f(at_.dt, frameStep);
-    glUniform1f(at_.warm, warmUp_.Warm());
-    glUniform1f(at_.inertia, inertia);
-    glUniform1f(at_.stage, stage);
-  });
+void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
+                         float inertia, const ffgl::ScreenQuad& quad) {
+  DrawPass(gradient_, gradientProgram_, {{0, stabilisedMask}}, quad,
+           [&] { glUniform2f(gradientFieldTexelAt_, frame.texelX, frame.texelY); });
+  DrawPass(level_, levelProgram_, {{0, stabilisedMask}, {1, spring_[newest_].Texture()}}, quad,
+           [&] { glUniform2f(levelFieldTexelAt_, frame.texelX, frame.texelY); });
+
+  const float coarseColumns = static_cast<float>(level_.Width());
+  const float coarseRows = static_cast<float>(level_.Height());
+  const float ratioX = static_cast<float>(kFieldColumns) / coarseColumns;
+  const float ratioY = static_cast<float>(rows_) / coarseRows;
+  // Two steps: the second starts from the first one's move.
+  for (int step = 0; step < 2; ++step) {
+    const GLuint guess = step == 0 ? 0 : coarse_[0].Texture();
+    DrawPass(coarse_[step], coarseProgram_, {{0, level_.Texture()}, {1, guess}}, quad, [&] {
+      glUniform2f(coarseAt_.levelTexel, 1.0f / coarseColumns, 1.0f / coarseRows);
+      glUniform2f(coarseAt_.texelRatio, ratioX, ratioY);
+      glUniform1f(coarseAt_.useGuess, step == 0 ? 0.0f : 1.0f);
+    });
+  }
+
+  // Both members of the pair at once; bound and unbound as DrawPass does.
+  ScopedFramebufferBinding binding(pairFramebuffer_[into]);
+  SetViewport(0, 0, static_cast<GLsizei>(phys_[into].Width()), static_cast<GLsizei>(phys_[into].Height()));
+  physicsProgram_.Use();
+  const GLuint inputs[] = {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(),
+                           coarse_[1].Texture(), gradient_.Texture()};
+  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, inputs[unit]);
+  glUniform2f(at_.fieldTexel, frame.texelX, frame.texelY);
+  glUniform1f(at_.dt, frameStep);
+  glUniform1f(at_.warm, warmUp_.Warm());
+  glUniform1f(at_.inertia, inertia);
+  DrawQuad(quad);
+  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, 0);
+  BindTexture(0, 0);
+  UseProgram(0);
 }
 
 void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {

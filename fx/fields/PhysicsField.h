@@ -2,6 +2,12 @@
 // a damped spring the body's acceleration drives (physTex), the spring's
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
+//
+// A frame is five small passes: the signal and its gradient on the field
+// grid, the coarse level (a quarter of the grid each way) of this and the
+// previous frame's signal, two coarse motion steps, and one pass on the full
+// grid that refines the move and integrates the spring, writing both members
+// of the pair at once.
 #pragma once
 
 #include "ScreenQuad.h"
@@ -14,18 +20,21 @@ namespace fx {
 
 class PhysicsField {
  public:
+  // The four physics programs; false when any fails to build.
   bool CompilePhysics();
   bool CompileInertia();
-  // Both pairs made and cleared, the inertia field made when asked for, the
-  // warm-up restarted. On failure nothing is left allocated.
+  // Both pairs made and cleared, the coarse targets and the framebuffers
+  // that write a pair at once made, the inertia field made when asked for,
+  // the warm-up restarted. On failure nothing is left allocated.
   bool MakeTargets(int rows, bool withInertiaField);
   void ReleaseTargets();
   void ReleaseGL();
   bool HasTargets() const;
   bool HasInertiaField() const { return inertiaField_.IsValid(); }
 
-  // Stage 0 into the other physVTex, stage 1 into the other physTex, both
-  // from the same newest members; then one flip and one warm-up step.
+  // One solve into the other members of both pairs from the newest ones;
+  // then one flip and one warm-up step. Does nothing without targets or
+  // programs.
   void Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
            const ffgl::ScreenQuad& quad);
   // Nine-tap low-pass of the newest displacement into the inertia field;
@@ -34,26 +43,43 @@ class PhysicsField {
 
   GLuint PhysTexture() const { return phys_[newest_].Texture(); }
   // Whether Run() draws, and the displacement it writes (newest after it).
-  bool CanRun() const { return HasTargets() && physicsProgram_.IsReady(); }
+  bool CanRun() const;
   GLuint NextPhysTexture() const { return phys_[1 - newest_].Texture(); }
   GLuint InertiaTexture() const { return inertiaField_.IsValid() ? inertiaField_.Texture() : 0; }
   int WarmCounter() const { return warmUp_.Counter(); }
 
  private:
-  void DrawStage(const RenderTarget& target, float stage, const FrameContext& frame, GLuint stabilisedMask,
-                 float frameStep, float inertia, const ffgl::ScreenQuad& quad);
+  bool MakePairFramebuffers();
+  void Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
+             const ffgl::ScreenQuad& quad);
 
   ffgl::ShaderProgram physicsProgram_;
+  ffgl::ShaderProgram gradientProgram_;
+  ffgl::ShaderProgram levelProgram_;
+  ffgl::ShaderProgram coarseProgram_;
   ffgl::ShaderProgram inertiaProgram_;
   struct {
-    GLint fieldTexel = -1, dt = -1, warm = -1, inertia = -1, stage = -1;
+    GLint fieldTexel = -1, dt = -1, warm = -1, inertia = -1;
   } at_;
+  GLint gradientFieldTexelAt_ = -1;
+  GLint levelFieldTexelAt_ = -1;
+  struct {
+    GLint levelTexel = -1, texelRatio = -1, useGuess = -1;
+  } coarseAt_;
   GLint aspYXAt_ = -1;
   // Both pairs move together: a reader of one always finds its partner
   // written in the same frame at the same index.
   RenderTarget phys_[2];
   RenderTarget spring_[2];
+  // physTex at colour 0 and physVTex at colour 1, one per index.
+  GLuint pairFramebuffer_[2] = {0, 0};
   int newest_ = 0;
+  // The signal with its gradient, its coarse level, and the coarse move of
+  // the two steps.
+  RenderTarget gradient_;
+  RenderTarget level_;
+  RenderTarget coarse_[2];
+  int rows_ = 0;
   RenderTarget inertiaField_;
   WarmUp warmUp_;
 };

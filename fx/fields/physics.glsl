@@ -1,83 +1,100 @@
 #version 410 core
-// Body motion physics on the field grid, one of two identical stages: both
-// compute the whole solution from the same inputs and each keeps half of it,
-// because one pass writes one target.
-//   stage 0 → spring velocity (rg), this frame's soft mask (b) and luma (a);
-//   stage 1 → body velocity (rg, uv per second), spring displacement (ba, uv).
+// Body motion physics on the field grid, solved once and written to both
+// targets of the pair at once:
+//   target 0 (physTex):  body velocity (rg, uv per second), spring displacement (ba, uv);
+//   target 1 (physVTex): spring velocity (rg, uv per second), this frame's soft mask (b) and luma (a).
+// The move comes from the coarse estimate refined here by one Lucas-Kanade
+// step; the velocity, the displacement and the spring velocity are carried
+// with the body (read where that piece of body was a frame ago), so steady
+// motion leaves the spring at rest and only starts and stops drive it.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 physOut;
+layout(location = 1) out vec4 springOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+uniform sampler2D coarseTex;  // rg move in field texels per frame, b/a confidences
+uniform sampler2D gradTex;    // r signal, gb its gradient per field texel
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
 
 const float PI = 3.14159265358979;
 // Natural frequency 1.6 Hz; damping ratio 0.35 leaves a visible overshoot.
 const float kStiffness = 101.0;
 const float kDampingRatio = 0.35;
+// How much of a confident measurement the velocity takes per frame: the
+// velocity is smoothed in time before its change drives the spring, so
+// frame-to-frame noise does not kick it.
+const float kMeasureGain = 0.5;
 
-// Mostly the soft mask, a little brightness: the body's outline moves it.
-float signalNow(vec2 p)
-{
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
+// The previous frame's signal, as the pass stored it with the spring.
 float signalBefore(vec2 p)
 {
     vec4 v = texture(physVTex, p);
     return 0.75 * v.b + 0.25 * v.a;
 }
 
-// Lucas-Kanade over a 5 x 5 window with Tikhonov regularisation, in uv per
-// second. tr (the structure in the window) comes back for the confidence.
-vec2 measuredVelocity(vec2 e, out float tr)
+float confidence(float eigenvalue)
 {
-    float sxx = 0.0;
-    float sxy = 0.0;
-    float syy = 0.0;
-    float sxt = 0.0;
-    float syt = 0.0;
-    for (int j = -2; j <= 2; ++j) {
-        for (int i = -2; i <= 2; ++i) {
+    return smoothstep(1.0e-4, 2.0e-3, eigenvalue);
+}
+
+// The rest of the move after the better of two guesses (the coarse level's
+// and the move this piece of body made last frame), in field texels per
+// frame, over a 3 x 3 window. The guess whose warped previous signal matches
+// this frame's better wins: the coarse level can alias on fine texture, and
+// last frame's move knows nothing of a start. conf is the confidence as a
+// matrix: full where the structure is two-dimensional, only across the edge
+// along a lone edge.
+vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out float strong)
+{
+    vec2 backA = -coarseGuess * e;
+    vec2 backB = -lastGuess * e;
+    float sxx = 0.0, sxy = 0.0, syy = 0.0, sw = 0.0;
+    vec2 btA = vec2(0.0), btB = vec2(0.0);
+    float errA = 0.0, errB = 0.0;
+    for (int j = -1; j <= 1; ++j) {
+        for (int i = -1; i <= 1; ++i) {
             vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec2 g = vec2((signalNow(q + vec2(e.x, 0.0)) - signalNow(q - vec2(e.x, 0.0))) / (2.0 * e.x),
-                          (signalNow(q + vec2(0.0, e.y)) - signalNow(q - vec2(0.0, e.y))) / (2.0 * e.y));
-            float t = (signalNow(q) - signalBefore(q)) / dt;
-            float w = exp(-float(i * i + j * j) * 0.25);
+            vec3 sg = texture(gradTex, q).rgb;
+            vec2 g = sg.gb;
+            float now = sg.r;
+            float tA = now - signalBefore(q + backA);
+            float tB = now - signalBefore(q + backB);
+            float w = exp(-float(i * i + j * j) * 0.5);
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
             syy += g.y * g.y * w;
-            sxt += g.x * t * w;
-            syt += g.y * t * w;
+            btA += g * tA * w;
+            btB += g * tB * w;
+            errA += tA * tA * w;
+            errB += tB * tB * w;
+            sw += w;
         }
     }
-    tr = sxx + syy;
-    float lambda = 0.02 * tr + 0.001;
+    bool useLast = errB < errA;
+    vec2 guess = useLast ? lastGuess : coarseGuess;
+    vec2 bt = (useLast ? btB : btA) / sw;
+    float sxt = bt.x, syt = bt.y;
+    sxx /= sw; sxy /= sw; syy /= sw;
+    float tr = sxx + syy;
+    float lambda = 0.02 * tr + 1.0e-6;
     float det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
-    vec2 vn = -vec2((syy + lambda) * sxt - sxy * syt, (sxx + lambda) * syt - sxy * sxt) / max(det, 1e-6);
-    vn = clamp(vn, -4.0, 4.0);
-    // Keying and sensor noise do not count as motion.
-    return vn * smoothstep(0.03, 0.09, length(vn));
-}
+    vec2 rest = -vec2((syy + lambda) * sxt - sxy * syt, (sxx + lambda) * syt - sxy * sxt) / max(det, 1.0e-12);
+    rest = clamp(rest, -1.5, 1.5);
 
-// Velocities of the eight neighbours, the body counting more than empty space.
-vec2 neighbourVelocity(vec2 e)
-{
-    vec2 sum = vec2(0.0);
-    float weights = 0.0;
-    for (int k = 0; k < 8; ++k) {
-        float angle = 2.0 * PI * float(k) / 8.0;
-        vec2 q = uv + vec2(cos(angle), sin(angle)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
-        sum += texture(physTex, q).rg * wm;
-        weights += wm;
-    }
-    return sum / weights;
+    float halfGap = sqrt(max(0.25 * (sxx - syy) * (sxx - syy) + sxy * sxy, 0.0));
+    strong = confidence(0.5 * tr + halfGap);
+    float weak = confidence(0.5 * tr - halfGap);
+    // Direction of the stronger structure (across the edge).
+    vec2 towards = vec2(0.5 * (sxx - syy) + halfGap, sxy);
+    vec2 across = dot(towards, towards) > 1.0e-20 ? normalize(towards)
+                                                  : (syy > sxx ? vec2(0.0, 1.0) : vec2(1.0, 0.0));
+    mat2 a = outerProduct(across, across);
+    conf = strong * a + weak * (mat2(1.0) - a);
+    return guess + rest;
 }
 
 void main()
@@ -85,32 +102,72 @@ void main()
     vec2 e = fieldTexel;
     bool warmed = warm > 0.5;
     vec4 here = texture(fieldTex, uv);
-    vec4 phys = texture(physTex, uv);
-    vec2 old = phys.rg;
+    vec4 coarse = texture(coarseTex, uv);
 
-    float tr = 0.0;
-    vec2 vn = measuredVelocity(e, tr);
-    // Only where there is structure to track.
-    float confidence = warmed ? smoothstep(20.0, 200.0, tr) : 0.0;
+    vec2 prior = texture(physTex, uv).rg;
+    mat2 conf;
+    float strongHere;
+    vec2 move = refinedMove(e, coarse.rg, prior * dt / e, conf, strongHere);
+    // Where the window here has no structure, the coarse level's wider one
+    // may stand in: fully where it saw structure both ways, else only along
+    // its move, which along a lone edge is across the edge.
+    float coarseLength = length(coarse.rg);
+    vec2 coarseDir = coarseLength > 1.0e-3 ? coarse.rg / coarseLength : vec2(1.0, 0.0);
+    mat2 along = outerProduct(coarseDir, coarseDir);
+    float alongConf = coarseLength > 1.0e-3 ? coarse.b : coarse.a;
+    conf += (1.0 - strongHere) * (alongConf * along + coarse.a * (mat2(1.0) - along));
+    if (!warmed) conf = mat2(0.0);
+
+    vec2 vn = clamp(move * e / dt, -4.0, 4.0);
+    // Keying and sensor noise do not count as motion. The gate is in field
+    // texels (square on the picture), not uv: on a wide grid a uv of height
+    // is many texels, and a gate in uv would let tiny vertical noise through.
+    vn *= smoothstep(12.0, 32.0, length(move) / dt);
+
+    // Where this piece of body was a frame ago.
+    vec2 guessVel = prior + conf * (vn - prior);
+    vec2 from = uv - guessVel * dt;
+
+    vec4 physBefore = texture(physTex, from);
+    vec4 springBefore = texture(physVTex, from);
+    vec2 old = physBefore.rg;
+
+    // Neighbours around that place: their velocity fills a body's flat
+    // inside from its edges (the body counting more than empty space), and
+    // their spring state smooths this one's.
+    vec2 nbr = vec2(0.0);
+    float nbrWeight = 0.0;
+    vec2 dAround = vec2(0.0);
+    vec2 uAround = vec2(0.0);
+    for (int k = 0; k < 8; ++k) {
+        float angle = 2.0 * PI * float(k) / 8.0;
+        vec2 q = from + vec2(cos(angle), sin(angle)) * e * 2.5;
+        float wm = 0.3 + texture(fieldTex, q).g;
+        vec4 p = texture(physTex, q);
+        nbr += p.rg * wm;
+        nbrWeight += wm;
+        dAround += p.ba;
+        uAround += texture(physVTex, q).rg;
+    }
+    nbr /= nbrWeight;
 
     // The body keeps its velocity longer than empty space.
     float inside = smoothstep(0.3, 0.7, here.g);
     float keep = exp(-dt * mix(4.0, 1.5, inside));
-    vec2 carried = mix(neighbourVelocity(e), old, 0.35) * keep;
-    vec2 vel = warmed ? mix(carried, vn, 0.6 * confidence) : vec2(0.0);
+    vec2 carried = mix(nbr, old, 0.35) * keep;
+    vec2 vel = warmed ? carried + kMeasureGain * (conf * (vn - carried)) : vec2(0.0);
 
     // One semi-implicit Euler step of a damped spring driven by the body's
-    // acceleration: riders lag when the body starts and overshoot when it stops.
+    // acceleration, only on the body: riders lag when it starts and
+    // overshoot when it stops, and nothing drags a wake behind it.
     vec2 acc = clamp((vel - old) / dt, -6.0, 6.0);
+    float onBody = smoothstep(0.15, 0.5, here.g);
     float damping = 2.0 * kDampingRatio * sqrt(kStiffness);
-    vec2 d0 = phys.ba;
-    vec2 u = texture(physVTex, uv).rg;
-    vec2 sv = u + (-kStiffness * d0 - damping * u - 3.0 * inertia * acc) * dt;
+    vec2 d0 = 0.5 * physBefore.ba + 0.0625 * dAround;
+    vec2 u = 0.5 * springBefore.rg + 0.0625 * uAround;
+    vec2 sv = u + (-kStiffness * d0 - damping * u - 3.0 * inertia * onBody * acc) * dt;
     vec2 d = clamp(d0 + sv * dt, -0.08, 0.08);
 
-    if (stage < 0.5) {
-        fragColor = vec4(warmed ? sv : vec2(0.0), here.g, here.a);
-    } else {
-        fragColor = vec4(vel, warmed ? d : vec2(0.0));
-    }
+    physOut = vec4(vel, warmed ? d : vec2(0.0));
+    springOut = vec4(warmed ? sv : vec2(0.0), here.g, here.a);
 }

@@ -27,14 +27,20 @@ Picture Disc(int rows, float centreX, float centreY) {
   });
 }
 
-// Vertical stripes with structure everywhere, so every texel sees the same motion.
-Picture Stripes(int rows, float shift) {
+// Vertical stripes with structure everywhere, so every texel sees the same
+// motion; the mask swings around `middle`.
+Picture Stripes(int rows, float shift, float middle = 0.5f, float swing = 0.4f, float period = 24.0f) {
   return Picture::From(kColumns, rows, [&](int x, int) {
-    const float phase = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(x) - shift) / 24.0f;
-    const float mask = 0.5f + 0.4f * std::sin(phase);
+    const float phase = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(x) - shift) / period;
+    const float mask = middle + swing * std::sin(phase);
     return Rgba{mask, mask, mask, 0.5f * mask};
   });
 }
+
+// Stripes that are body everywhere (mask 0.55 to 0.95) and narrow enough
+// that every texel's neighbourhood has an edge to track, so that the body's
+// motion is measured and drives the spring at every texel alike.
+Picture BodyStripes(int rows, float shift) { return Stripes(rows, shift, 0.75f, 0.2f, 12.0f); }
 
 Picture Uniform(int rows, float mask) { return Picture(kColumns, rows, {mask, mask, mask, 0.5f * mask}); }
 
@@ -99,10 +105,10 @@ TEST_F(PhysicsFieldTest, AMovingDiscHasItsVelocityInside) {
     float dx, dy;      // field texels per frame
     float leastShare;  // of the true speed
   };
-  // On this grid, fifteen times wider than tall in texels, the regularisation
-  // (the same in both uv directions) holds most of a vertical estimate back;
-  // on a grid of the picture's own aspect it costs a few percent.
-  const Case cases[] = {{1.0f, 0.0f, 0.9f}, {-1.0f, 0.0f, 0.9f}, {0.0f, 0.25f, 0.15f}};
+  // The estimate works in field texels, which are square on the picture, so
+  // a vertical move is measured as well as a horizontal one even on this
+  // grid, fifteen times wider than tall.
+  const Case cases[] = {{1.0f, 0.0f, 0.9f}, {-1.0f, 0.0f, 0.9f}, {0.0f, 0.75f, 0.85f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
     ASSERT_TRUE(physics_.MakeTargets(rows, false));
@@ -117,12 +123,13 @@ TEST_F(PhysicsFieldTest, AMovingDiscHasItsVelocityInside) {
       field = Step(mask, rows);
     }
     const Rgba& centre = field.At(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    EXPECT_NEAR(centre[0] / kTexelPerFrameX, c.dx, c.dx == 0.0f ? 0.02f : 0.1f * std::fabs(c.dx));
+    EXPECT_NEAR(centre[1] * static_cast<float>(rows) / 60.0f, c.dy, c.dy == 0.0f ? 0.02f : 0.15f * c.dy);
+    // Velocity in uv per second, as the readers take it.
     const float expectedX = c.dx * kTexelPerFrameX;
     const float expectedY = c.dy * 60.0f / static_cast<float>(rows);
     for (const auto& [measured, expected] : {std::pair{centre[0], expectedX}, std::pair{centre[1], expectedY}}) {
-      if (expected == 0.0f) {
-        EXPECT_NEAR(measured, 0.0f, 0.005f);
-      } else {
+      if (expected != 0.0f) {
         EXPECT_GE(measured / expected, c.leastShare);
         EXPECT_LE(measured / expected, 1.05f);
       }
@@ -191,16 +198,19 @@ TEST_F(PhysicsFieldTest, ASpringDrivenByAStartAndAStopOvershootsAndRingsDown) {
     const int frames = inertia > 0.0f ? 90 : kStop + 10;
     SCOPED_TRACE(inertia);
     ASSERT_TRUE(physics_.MakeTargets(rows, false));
-    InputTexture mask(Stripes(rows, 0.0f), GL_RGBA16F);
+    InputTexture mask(BodyStripes(rows, 0.0f), GL_RGBA16F);
     Spring spring;
     std::vector<float> displacement;
     float shift = 0.0f;
     for (int frame = 0; frame < frames; ++frame) {
       if (frame >= kStart && frame < kStop) shift += 1.0f;
-      mask.Upload(Stripes(rows, shift));
+      mask.Upload(BodyStripes(rows, shift));
       const Rgba centre = Step(mask, rows, inertia).At(kColumns / 2, rows / 2);
       if (frame >= 2) spring.Step(centre[0], inertia, kStep);  // after the two warm-up runs
-      ASSERT_NEAR(centre[2], spring.d, 2e-4f) << "frame " << frame;
+      // The pass reads the spring where the body was and smooths it over a
+      // few texels, which the stripes' small differences in measured speed
+      // reach: a few percent, far less than a change of the constants makes.
+      ASSERT_NEAR(centre[2], spring.d, 2e-4f + 0.05f * std::fabs(spring.d)) << "frame " << frame;
       EXPECT_EQ(centre[3], 0.0f);
       displacement.push_back(centre[2]);
     }

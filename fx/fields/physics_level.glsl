@@ -1,0 +1,26 @@
+#version 410 core
+// The coarse level of the motion estimate: this frame's signal (r) and the
+// previous frame's (g), each averaged over 4 x 4 field texels, so that a
+// body moving several field texels per frame moves only a texel or two here.
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D fieldTex;
+uniform sampler2D physVTex;
+uniform vec2 fieldTexel;
+
+void main()
+{
+    // A coarse texel's centre is a corner between field texels: four
+    // bilinear taps one field texel off it, each the mean of 2 x 2 texels,
+    // cover the 4 x 4 block.
+    float now = 0.0;
+    float before = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        vec2 q = uv + vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0) * fieldTexel;
+        vec4 f = texture(fieldTex, q);
+        vec4 v = texture(physVTex, q);
+        now += 0.75 * f.g + 0.25 * f.a;
+        before += 0.75 * v.b + 0.25 * v.a;
+    }
+    fragColor = vec4(0.25 * now, 0.25 * before, 0.0, 1.0);
+}
