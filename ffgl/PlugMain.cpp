@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ const ffglqs::ParamOption* Option(CFFGLPlugin* plugin, FFUInt32 index) {
   return plugin ? dynamic_cast<const ffglqs::ParamOption*>(plugin->GetParam(index)) : nullptr;
 }
 
-FFMixed Dispatch(FFUInt32 code, FFMixed input, void* instanceID) {
+// Calls the process answers by itself: identity, the prototype and
+// instantiation. No answer for any other code.
+std::optional<FFMixed> AnswerGlobal(FFUInt32 code, FFMixed input) {
   using namespace ffcode;
   const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
   switch (code) {
@@ -142,10 +145,12 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, void* instanceID) {
     case INSTANTIATE_GL:
       return Instantiate(static_cast<const FFGLViewportStruct*>(input.PointerValue));
     default:
-      break;
+      return std::nullopt;
   }
+}
 
-  // Calls about the parameter table, answered by an instance or the prototype.
+bool IsParameterTableCall(FFUInt32 code) {
+  using namespace ffcode;
   switch (code) {
     case GET_NUM_PARAMETERS:
     case GET_PARAMETER_NAME:
@@ -162,79 +167,87 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, void* instanceID) {
     case GET_RANGE:
     case GET_PARAM_GROUP:
     case GET_PARAM_DISPLAY_NAME:
-    case GET_PLUGIN_CAPS: {
-      const bool instanceFree = code == GET_NUM_PARAMETERS || code == GET_PARAMETER_NAME ||
-                                code == GET_PARAMETER_DEFAULT || code == GET_PARAMETER_TYPE ||
-                                code == GET_PARAMETER_USAGE || code == GET_RANGE ||
-                                code == GET_PARAM_GROUP || code == GET_PLUGIN_CAPS;
-      CFFGLPlugin* plugin = instanceFree ? Prototype() : InstanceOrPrototype(instanceID);
-      const bool returnsPointer = code == GET_PARAMETER_NAME || code == GET_PARAMETER_ELEMENT_NAME ||
-                                  code == GET_FILE_PARAMETER_EXTENSION;
-      if (!plugin) return returnsPointer ? Pointer(nullptr) : Fail();
-      const FFUInt32 index = input.UIntValue;
-      switch (code) {
-        case GET_NUM_PARAMETERS:
-          return Uint(plugin->GetNumParams());
-        case GET_PLUGIN_CAPS:
-          return Uint(plugin->GetPluginCap(index));
-        case GET_PARAMETER_NAME: {
-          const ffglqs::Param* param = plugin->GetParam(index);
-          return Pointer(param ? param->GetName().c_str() : nullptr);
-        }
-        case GET_PARAMETER_DEFAULT: {
-          const ffglqs::Param* param = plugin->GetParam(index);
-          return param ? FloatBits(param->GetDefault()) : Fail();
-        }
-        case GET_PARAMETER_TYPE: {
-          const ffglqs::Param* param = plugin->GetParam(index);
-          return param ? Uint(param->GetType()) : Fail();
-        }
-        case GET_PARAMETER_USAGE:
-        case GET_NUM_ELEMENT_SEPARATORS:
-        case GET_NUM_FILE_PARAMETER_EXTENSIONS:
-          return plugin->GetParam(index) ? Uint(0) : Fail();
-        case GET_PARAMETER_VISIBILITY:
-          return plugin->GetParam(index) ? Uint(1) : Fail();
-        case GET_FILE_PARAMETER_EXTENSION:
-          return Pointer(nullptr);
-        case GET_NUM_PARAMETER_ELEMENTS: {
-          if (!plugin->GetParam(index)) return Fail();
-          const ffglqs::ParamOption* option = Option(plugin, index);
-          return Uint(option ? static_cast<FFUInt32>(option->GetElementCount()) : 0u);
-        }
-        case GET_PARAMETER_ELEMENT_NAME:
-        case GET_PARAMETER_ELEMENT_VALUE: {
-          const auto* request = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
-          const ffglqs::ParamOption* option = request ? Option(plugin, request->ParameterNumber) : nullptr;
-          const std::string* label = option ? option->GetElementName(request->ElementNumber) : nullptr;
-          if (code == GET_PARAMETER_ELEMENT_NAME) return Pointer(label ? label->c_str() : nullptr);
-          return label ? FloatBits(option->GetElementValue(request->ElementNumber)) : Fail();
-        }
-        case GET_RANGE: {
-          auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
-          const ffglqs::Param* param = request ? plugin->GetParam(request->parameterNumber) : nullptr;
-          if (!param) return Fail();
-          const ffglqs::Range range = param->GetRange();
-          request->min = range.min;
-          request->max = range.max;
-          return Uint(FF_SUCCESS);
-        }
-        case GET_PARAM_GROUP:
-        case GET_PARAM_DISPLAY_NAME: {
-          auto* request = static_cast<GetStringStruct*>(input.PointerValue);
-          const ffglqs::Param* param = request ? plugin->GetParam(request->parameterNumber) : nullptr;
-          if (!param) return Fail();
-          return CopyString(request, code == GET_PARAM_GROUP ? std::string() : param->GetDisplayName());
-        }
-        default:
-          return Fail();
-      }
+    case GET_PLUGIN_CAPS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Calls about the parameter table, answered by an instance or the prototype.
+FFMixed AnswerParameterTable(FFUInt32 code, FFMixed input, void* instanceID) {
+  using namespace ffcode;
+  const bool instanceFree = code == GET_NUM_PARAMETERS || code == GET_PARAMETER_NAME ||
+                            code == GET_PARAMETER_DEFAULT || code == GET_PARAMETER_TYPE ||
+                            code == GET_PARAMETER_USAGE || code == GET_RANGE ||
+                            code == GET_PARAM_GROUP || code == GET_PLUGIN_CAPS;
+  CFFGLPlugin* plugin = instanceFree ? Prototype() : InstanceOrPrototype(instanceID);
+  const bool returnsPointer = code == GET_PARAMETER_NAME || code == GET_PARAMETER_ELEMENT_NAME ||
+                              code == GET_FILE_PARAMETER_EXTENSION;
+  if (!plugin) return returnsPointer ? Pointer(nullptr) : Fail();
+  const FFUInt32 index = input.UIntValue;
+  switch (code) {
+    case GET_NUM_PARAMETERS:
+      return Uint(plugin->GetNumParams());
+    case GET_PLUGIN_CAPS:
+      return Uint(plugin->GetPluginCap(index));
+    case GET_PARAMETER_NAME: {
+      const ffglqs::Param* param = plugin->GetParam(index);
+      return Pointer(param ? param->GetName().c_str() : nullptr);
+    }
+    case GET_PARAMETER_DEFAULT: {
+      const ffglqs::Param* param = plugin->GetParam(index);
+      return param ? FloatBits(param->GetDefault()) : Fail();
+    }
+    case GET_PARAMETER_TYPE: {
+      const ffglqs::Param* param = plugin->GetParam(index);
+      return param ? Uint(param->GetType()) : Fail();
+    }
+    case GET_PARAMETER_USAGE:
+    case GET_NUM_ELEMENT_SEPARATORS:
+    case GET_NUM_FILE_PARAMETER_EXTENSIONS:
+      return plugin->GetParam(index) ? Uint(0) : Fail();
+    case GET_PARAMETER_VISIBILITY:
+      return plugin->GetParam(index) ? Uint(1) : Fail();
+    case GET_FILE_PARAMETER_EXTENSION:
+      return Pointer(nullptr);
+    case GET_NUM_PARAMETER_ELEMENTS: {
+      if (!plugin->GetParam(index)) return Fail();
+      const ffglqs::ParamOption* option = Option(plugin, index);
+      return Uint(option ? static_cast<FFUInt32>(option->GetElementCount()) : 0u);
+    }
+    case GET_PARAMETER_ELEMENT_NAME:
+    case GET_PARAMETER_ELEMENT_VALUE: {
+      const auto* request = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
+      const ffglqs::ParamOption* option = request ? Option(plugin, request->ParameterNumber) : nullptr;
+      const std::string* label = option ? option->GetElementName(request->ElementNumber) : nullptr;
+      if (code == GET_PARAMETER_ELEMENT_NAME) return Pointer(label ? label->c_str() : nullptr);
+      return label ? FloatBits(option->GetElementValue(request->ElementNumber)) : Fail();
+    }
+    case GET_RANGE: {
+      auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
+      const ffglqs::Param* param = request ? plugin->GetParam(request->parameterNumber) : nullptr;
+      if (!param) return Fail();
+      const ffglqs::Range range = param->GetRange();
+      request->min = range.min;
+      request->max = range.max;
+      return Uint(FF_SUCCESS);
+    }
+    case GET_PARAM_GROUP:
+    case GET_PARAM_DISPLAY_NAME: {
+      auto* request = static_cast<GetStringStruct*>(input.PointerValue);
+      const ffglqs::Param* param = request ? plugin->GetParam(request->parameterNumber) : nullptr;
+      if (!param) return Fail();
+      return CopyString(request, code == GET_PARAM_GROUP ? std::string() : param->GetDisplayName());
     }
     default:
-      break;
+      return Fail();
   }
+}
 
-  // Everything else acts on a live instance.
+// Everything else acts on a live instance.
+FFMixed AnswerInstance(FFUInt32 code, FFMixed input, void* instanceID) {
+  using namespace ffcode;
   CFFGLPlugin* instance = LiveInstance(instanceID);
   if (!instance) return code == GET_PARAMETER_DISPLAY ? Pointer(nullptr) : Fail();
   switch (code) {
@@ -292,6 +305,12 @@ FFMixed Dispatch(FFUInt32 code, FFMixed input, void* instanceID) {
       // Retired CPU-interface codes, element value changes, unknown codes.
       return Fail();
   }
+}
+
+FFMixed Dispatch(FFUInt32 code, FFMixed input, void* instanceID) {
+  if (const std::optional<FFMixed> answer = AnswerGlobal(code, input)) return *answer;
+  if (IsParameterTableCall(code)) return AnswerParameterTable(code, input, instanceID);
+  return AnswerInstance(code, input, instanceID);
 }
 
 }  // namespace

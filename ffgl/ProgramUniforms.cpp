@@ -1,34 +1,64 @@
 #include "ProgramUniforms.h"
 
+#include <limits>
+
 namespace ffgl {
+namespace {
+constexpr float kNothingSent = std::numeric_limits<float>::quiet_NaN();
+}  // namespace
 
 void ProgramUniforms::Resolve(ShaderProgram& program, const ParamTable& params) {
   Reset();
   if (!program.IsReady()) return;
+  program_ = &program;
   defaults_ = {program.Location("time"), program.Location("deltaTime"), program.Location("frame"),
                program.Location("resolution"), program.Location("bpm"), program.Location("phase")};
   params_.reserve(params.size());
   for (const auto& param : params) params_.push_back(program.Location(param->GetName()));
+  sentParams_.assign(params_.size(), kNothingSent);
 }
 
 void ProgramUniforms::Reset() {
+  program_ = nullptr;
   defaults_ = {};
   params_.clear();
+  sentParams_.clear();
+  sentFrameValid_ = false;
 }
 
-void ProgramUniforms::SendDefaults(const DefaultUniformValues& values) const {
+void ProgramUniforms::Claim() {
+  if (!program_ || program_->ClaimUniforms(this)) return;
+  sentDefaults_ = {kNothingSent, kNothingSent, 0, 0.0f, 0.0f, kNothingSent, kNothingSent};
+  sentFrameValid_ = false;
+  for (float& sent : sentParams_) sent = kNothingSent;
+}
+
+// NaN never equals itself, so a NaN value is always sent.
+void ProgramUniforms::SetFloat(GLint at, float value, float& sent) {
+  if (at < 0 || value == sent) return;
+  glUniform1f(at, value);
+  sent = value;
+}
+
+void ProgramUniforms::SendDefaults(const DefaultUniformValues& values) {
+  Claim();
   const Defaults& at = defaults_;
-  if (at.time >= 0) glUniform1f(at.time, values.time);
-  if (at.deltaTime >= 0) glUniform1f(at.deltaTime, values.deltaTime);
-  if (at.frame >= 0) glUniform1i(at.frame, values.frame);
+  SetFloat(at.time, values.time, sentDefaults_.time);
+  SetFloat(at.deltaTime, values.deltaTime, sentDefaults_.deltaTime);
+  if (at.frame >= 0 && (!sentFrameValid_ || values.frame != sentDefaults_.frame)) {
+    glUniform1i(at.frame, values.frame);
+    sentDefaults_.frame = values.frame;
+    sentFrameValid_ = true;
+  }
   if (at.resolution >= 0) glUniform2f(at.resolution, values.resolutionX, values.resolutionY);
-  if (at.bpm >= 0) glUniform1f(at.bpm, values.bpm);
-  if (at.phase >= 0) glUniform1f(at.phase, values.phase);
+  SetFloat(at.bpm, values.bpm, sentDefaults_.bpm);
+  SetFloat(at.phase, values.phase, sentDefaults_.phase);
 }
 
-void ProgramUniforms::SendParams(const ParamTable& params) const {
+void ProgramUniforms::SendParams(const ParamTable& params) {
+  Claim();
   for (std::size_t i = 0; i < params.size() && i < params_.size(); ++i)
-    if (params_[i] >= 0) glUniform1f(params_[i], params[i]->GetValue());
+    SetFloat(params_[i], params[i]->GetValue(), sentParams_[i]);
 }
 
 }  // namespace ffgl

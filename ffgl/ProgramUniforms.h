@@ -3,7 +3,10 @@
 // as the parameter. The main program has one set; any other program built
 // from the effect's source (a variant) makes its own, so it receives the
 // same values. Locations are looked up once, at Resolve(); the frame path
-// looks nothing up by name and allocates nothing.
+// looks nothing up by name and allocates nothing, and a value is sent only
+// when it differs from what this set last sent, unless another user of the
+// shared GL program has set uniforms since (then everything goes again).
+// `resolution` is always sent: callers override it on their own.
 #pragma once
 
 #include "GL.h"
@@ -36,15 +39,24 @@ class ProgramUniforms {
 
   // With the program current. Parameters past the table resolved at
   // Resolve() are ignored.
-  void SendDefaults(const DefaultUniformValues& values) const;
-  void SendParams(const ParamTable& params) const;
+  void SendDefaults(const DefaultUniformValues& values);
+  void SendParams(const ParamTable& params);
 
  private:
   struct Defaults {
     GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
   };
+  // Re-sends everything after another user touched the program.
+  void Claim();
+  void SetFloat(GLint at, float value, float& sent);
+
+  const ShaderProgram* program_ = nullptr;
   Defaults defaults_;
   std::vector<GLint> params_;
+  // What this set last sent; NaN = nothing yet.
+  DefaultUniformValues sentDefaults_;
+  bool sentFrameValid_ = false;
+  std::vector<float> sentParams_;
 };
 
 }  // namespace ffgl

@@ -23,6 +23,7 @@ struct CacheEntry {
   GLuint program = 0;
   int references = 0;
   std::uint64_t id = 0;  // users find their entry by this, never by address
+  std::shared_ptr<const void*> uniformUser;
 };
 
 std::uint64_t nextEntryId = 1;
@@ -108,10 +109,13 @@ bool ShaderProgram::Compile(std::string_view vertexSource, std::string_view frag
     if (found != cache.end()) cache.erase(found);
     const GLuint program = Link(vertexSource, fragmentSource);
     if (program == 0) return false;
-    found = cache.emplace(std::move(key), CacheEntry{program, 1, nextEntryId++}).first;
+    found = cache.emplace(std::move(key),
+                          CacheEntry{program, 1, nextEntryId++, std::make_shared<const void*>(nullptr)})
+                .first;
   }
   program_ = found->second.program;
   entryId_ = found->second.id;
+  uniformUser_ = found->second.uniformUser;
   return true;
 }
 
@@ -132,6 +136,14 @@ void ShaderProgram::Release() {
   }
   program_ = 0;
   entryId_ = 0;
+  uniformUser_.reset();
+}
+
+bool ShaderProgram::ClaimUniforms(const void* user) const {
+  if (!uniformUser_) return false;
+  const bool mine = *uniformUser_ == user;
+  *uniformUser_ = user;
+  return mine;
 }
 
 GLint ShaderProgram::Location(std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,12 @@ class ShaderProgram {
   void Set(std::string_view name, float x, float y, float z, float w);
   void SetInt(std::string_view name, int value);
 
+  // Uniform values live in the GL program, which every user of the same
+  // sources in a context shares. A user that skips re-sending unchanged
+  // values claims the program before sending: false means someone else
+  // claimed it since (or never anyone), so everything must be sent again.
+  bool ClaimUniforms(const void* user) const;
+
  private:
   struct Hash {
     using is_transparent = void;
@@ -49,6 +56,8 @@ class ShaderProgram {
   // Our entry in the shared cache. An entry replaced because GL lost its
   // program is gone for its old users too: their release touches nothing.
   std::uint64_t entryId_ = 0;
+  // Who last claimed the shared program's uniforms; one per cache entry.
+  std::shared_ptr<const void*> uniformUser_;
   std::unordered_map<std::string, GLint, Hash, std::equal_to<>> locations_;
 };
 

@@ -14,7 +14,7 @@ class HostFramebuffer {
   // Throws HostError when the driver cannot make a complete framebuffer.
   HostFramebuffer(int width, int height);
 
-  GLuint Name() const { return framebuffer_.Get(); }
+  GLuint Name() const { return framebuffer_.Name(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
 

@@ -9,7 +9,7 @@ namespace ffglhost {
 
 void InputTexture::Allocate(int width, int height) {
   texture_ = MakeTexture();
-  glBindTexture(GL_TEXTURE_2D, texture_.Get());
+  glBindTexture(GL_TEXTURE_2D, texture_.Name());
   const Image padding(width, height, kPaddingColour);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, padding.pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -26,11 +26,11 @@ void InputTexture::Upload(const Image& picture, int hardwareWidth, int hardwareH
   const int height = std::max(picture.height, hardwareHeight);
   glActiveTexture(GL_TEXTURE0);
   // A new picture size re-fills the padding, so no stale picture shows there.
-  if (!texture_.Get() || width != allocatedWidth_ || height != allocatedHeight_ || picture.width != width_ ||
+  if (!texture_.Name() || width != allocatedWidth_ || height != allocatedHeight_ || picture.width != width_ ||
       picture.height != height_)
     Allocate(width, height);
   else
-    glBindTexture(GL_TEXTURE_2D, texture_.Get());
+    glBindTexture(GL_TEXTURE_2D, texture_.Name());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
                   picture.pixels.data());
@@ -42,7 +42,7 @@ void InputTexture::Upload(const Image& picture, int hardwareWidth, int hardwareH
 
 FFGLTextureStruct InputTexture::Record() const {
   return {static_cast<FFUInt32>(width_), static_cast<FFUInt32>(height_), static_cast<FFUInt32>(allocatedWidth_),
-          static_cast<FFUInt32>(allocatedHeight_), texture_.Get()};
+          static_cast<FFUInt32>(allocatedHeight_), texture_.Name()};
 }
 
 }  // namespace ffglhost

@@ -24,7 +24,7 @@ class InputTexture {
 
   // The record a plugin receives.
   FFGLTextureStruct Record() const;
-  GLuint Name() const { return texture_.Get(); }
+  GLuint Name() const { return texture_.Name(); }
 
  private:
   void Allocate(int width, int height);

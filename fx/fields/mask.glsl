@@ -14,13 +14,16 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 void main()
 {
     vec2 o = fieldTexel * 0.25;
+    vec2 lastCentre = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
     int mode = int(maskMode + 0.5);
     float m = 0.0;
     float l = 0.0;
     for (int k = 0; k < 4; ++k) {
         vec2 offset = vec2((k == 0 || k == 2) ? -o.x : o.x, k < 2 ? -o.y : o.y);
-        // Taps never leave the picture inside a larger allocated texture.
-        vec4 q = texture(inputTexture, clamp(uv + offset, 0.0, 1.0) * maxUV);
+        // Taps never leave the picture inside a larger allocated texture:
+        // past the last texel centre linear filtering would blend in the
+        // allocation's padding.
+        vec4 q = texture(inputTexture, min(clamp(uv + offset, 0.0, 1.0) * maxUV, lastCentre));
         vec3 s = q.a > 1e-4 ? q.rgb / q.a : vec3(0.0);
         float y = dot(s, kLuma);
         float mm = q.a;

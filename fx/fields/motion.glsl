@@ -18,7 +18,10 @@ const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // change too. Taps never leave the picture inside a larger allocation.
 float lumaAt(vec2 offset)
 {
-    return dot(texture(inputTexture, clamp(uv + offset, 0.0, 1.0) * maxUV).rgb, kLuma);
+    // Clamped to the picture's last texel centre, so the padding of a larger
+    // allocation never blends in.
+    vec2 lastCentre = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+    return dot(texture(inputTexture, min(clamp(uv + offset, 0.0, 1.0) * maxUV, lastCentre)).rgb, kLuma);
 }
 
 void main()

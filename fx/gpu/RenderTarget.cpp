@@ -5,17 +5,17 @@
 namespace fx {
 
 bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
-  if (framebuffer_ != 0) return false;
+  if (framebuffer_) return false;
   width_ = width;
   height_ = height;
   internalFormat_ = internalFormat;
-  glGenFramebuffers(1, &framebuffer_);
-  glGenTextures(1, &texture_);
-  if (framebuffer_ == 0 || texture_ == 0 || width == 0 || height == 0) {
+  framebuffer_ = ffgl::Framebuffer::Generate();
+  texture_ = ffgl::Texture::Generate();
+  if (!framebuffer_ || !texture_ || width == 0 || height == 0) {
     Release();
     return false;
   }
-  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_.Name());
   const GLenum type = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
                static_cast<GLsizei>(height), 0, GL_RGBA, type, nullptr);
@@ -29,8 +29,8 @@ bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
 
   GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
   {
-    ScopedFramebufferBinding binding(framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    ScopedFramebufferBinding binding(framebuffer_.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.Name(), 0);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -43,25 +43,22 @@ bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
 void RenderTarget::Release() {
   width_ = 0;
   height_ = 0;
-  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-  if (renderbuffer_ != 0) glDeleteRenderbuffers(1, &renderbuffer_);
-  if (texture_ != 0) glDeleteTextures(1, &texture_);
-  framebuffer_ = 0;
-  renderbuffer_ = 0;
-  texture_ = 0;
+  framebuffer_.Release();
+  renderbuffer_.Release();
+  texture_.Release();
 }
 
 // glClearBufferfv takes its own colour, so the host's clear colour is never
 // touched; a clear covers the whole attachment whatever the viewport.
 void RenderTarget::Clear() const {
-  if (framebuffer_ == 0) return;
+  if (!framebuffer_) return;
   static constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   if (InFrame()) {
-    BindFramebuffer(framebuffer_);
+    BindFramebuffer(framebuffer_.Name());
     glClearBufferfv(GL_COLOR, 0, kTransparent);
     return;
   }
-  ScopedFramebufferBinding binding(framebuffer_);
+  ScopedFramebufferBinding binding(framebuffer_.Name());
   glClearBufferfv(GL_COLOR, 0, kTransparent);
 }
 

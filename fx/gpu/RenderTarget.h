@@ -1,10 +1,12 @@
 // One 2D colour texture (linear filtering, clamp to edge) attached to one
 // framebuffer object. A target is valid exactly when it has a framebuffer.
-// GL objects are freed by Release(), with the owning context current; the
-// destructor makes no GL calls because no context may be current then.
+// Its GL objects are owners (ffgl/GLObject.h): Release() and the destructor
+// delete them only while the context that made them is current, and in any
+// other context, or with none, drop the names without a GL call.
 #pragma once
 
 #include "GL.h"
+#include "GLObject.h"
 
 namespace fx {
 
@@ -25,17 +27,17 @@ class RenderTarget {
   GLuint Width() const { return width_; }
   GLuint Height() const { return height_; }
   GLenum InternalFormat() const { return internalFormat_; }
-  GLuint Framebuffer() const { return framebuffer_; }
-  GLuint Texture() const { return texture_; }
-  bool IsValid() const { return framebuffer_ != 0; }
+  GLuint Framebuffer() const { return framebuffer_.Name(); }
+  GLuint Texture() const { return texture_.Name(); }
+  bool IsValid() const { return framebuffer_.Name() != 0; }
 
  private:
   GLuint width_ = 0;
   GLuint height_ = 0;
   GLenum internalFormat_ = 0;
-  GLuint framebuffer_ = 0;
-  GLuint renderbuffer_ = 0;  // never made here; deleted if some caller attached one
-  GLuint texture_ = 0;
+  ffgl::Framebuffer framebuffer_;
+  ffgl::Renderbuffer renderbuffer_;  // never made here; part of the record all the same
+  ffgl::Texture texture_;
 };
 
 // Binds a framebuffer for a scope and puts back the draw and read

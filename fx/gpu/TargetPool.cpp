@@ -56,12 +56,12 @@ TargetPoolEntry* MakeEntry(platform::GLContextHandle context, int width, int hei
 
 // GL names belong to the context that made them: in any other context the
 // same numbers may name unrelated objects of the host or of another
-// instance. So the objects are deleted only while their own context is
+// instance. The target's owners delete them only while their own context is
 // current; released from anywhere else (a host moving instances between
 // contexts, or no context at all) the names are dropped unreleased. Leaking
 // one target is far better than deleting someone else's.
 void FreeEntry(TargetPoolEntry* entry) {
-  if (platform::CurrentGLContext() == entry->context) entry->target.Release();
+  entry->target.Release();
   delete entry;
 }
 

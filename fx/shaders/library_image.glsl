@@ -5,7 +5,12 @@ float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // The input image, premultiplied. Positions outside the picture read its
 // nearest edge; maxUV maps picture uv into the (possibly larger) texture.
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// Clamped to the picture's last texel centre as well, so linear filtering
+// never blends in the padding of a larger allocation.
+vec4 srcPM(vec2 p) {
+    vec2 lastCentre = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+    return texture(inputTexture, min(clamp(p, 0.0, 1.0) * maxUV, lastCentre));
+}
 
 // The input's straight colour; black where it is (nearly) transparent, so no
 // division blows up.

@@ -69,6 +69,25 @@ TEST_F(Pipeline, FramesWithoutAUsableInputFailAndDrawNothing) {
   }
 }
 
+// Instances of one effect in one context share its GL programs, and a
+// program holds one set of uniform values: each instance must still draw
+// with its own settings when they take turns.
+TEST_F(Pipeline, TwoInstancesTakingTurnsEachDrawWithTheirOwnSettings) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance few(library, HostGL(), 64, 64);
+  ffglhost::PluginInstance many(library, HostGL(), 64, 64);
+  few.SetParameter("Lines", 12.0f);
+  many.SetParameter("Lines", 40.0f);
+  const Image input = HalfKeyed(64, 64, 200);
+  const Image fewAlone = Frame(few, input);
+  const Image manyAlone = Frame(many, input);
+  ASSERT_FALSE(kyvitest::ImagesNear(fewAlone, manyAlone, 8));
+  for (int turn = 0; turn < 2; ++turn) {
+    EXPECT_TRUE(kyvitest::ImagesNear(Frame(few, input), fewAlone, 1)) << "turn " << turn;
+    EXPECT_TRUE(kyvitest::ImagesNear(Frame(many, input), manyAlone, 1)) << "turn " << turn;
+  }
+}
+
 TEST_F(Pipeline, HalfScaleEqualsFullAtHalfSizeUpsampled) {
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
   ffglhost::PluginInstance half(library, HostGL(), 64, 64);
@@ -185,18 +204,21 @@ TEST_F(Fields, MaskChannelsForEachSource) {
   }
 }
 
+// A transparent picture in a texture whose padding is opaque: any tap that
+// reached past the picture's last texel centre would pick up coverage. At
+// the last field column, unclamped taps land 0.48 texel into the padding.
 TEST_F(Fields, TapsStayInsideAPictureInALargerTexture) {
   ffglhost::PluginInstance instance(*library_, HostGL(), 32, 32);
   instance.SetParameterText("Scope", "Person");
   instance.SetParameter("Edge_Smooth", 0.0f);
   ffglhost::FrameSettings settings;
-  settings.hardwareWidth = 64;  // the rest of the allocation holds no picture
+  settings.hardwareWidth = 64;  // the rest of the allocation is opaque padding
   settings.hardwareHeight = 64;
-  const ffglhost::FrameResult result = instance.Process(Image(32, 32, {255, 255, 255, 255}), settings);
+  const ffglhost::FrameResult result = instance.Process(Image(32, 32, {0, 0, 0, 0}), settings);
   ASSERT_TRUE(result.Succeeded());
   const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
   for (int x : {0, 240, 479})
-    for (int y : {0, mask.height / 2, mask.height - 1}) EXPECT_NEAR(mask.At(x, y)[0], 1.0f, 1e-3f) << x << "," << y;
+    for (int y : {0, mask.height / 2, mask.height - 1}) EXPECT_NEAR(mask.At(x, y)[0], 0.0f, 1e-3f) << x << "," << y;
 }
 
 // The stabilised input, sampled at the middle of the picture.
@@ -222,6 +244,53 @@ TEST_F(Fields, InputStabilisationFollowsBigStepsAndSmoothsSmallOnes) {
   const float moved = alphaFrame(241, 4);
   const float start = 228 / 255.0f, step = 13 / 255.0f;
   EXPECT_NEAR((moved - start) / step, 0.28f, 0.1f);
+}
+
+// Auto renders at most a 4K UHD area, and only reduces by 8 percent or more:
+// 4096 x 2304 (f = 0.9375) stays at full scale, 7680 x 4320 (f = 0.5) draws
+// offscreen at 3840 x 2160 and is upsampled.
+TEST_F(Fields, AutoRenderScaleDrawsOffscreenOnlyWellAbove4K) {
+  struct Case {
+    int width, height;
+    int offscreenWidth, offscreenHeight;  // 0: drawn straight into the host's framebuffer
+  };
+  for (const Case& c : {Case{4096, 2304, 0, 0}, Case{7680, 4320, 3840, 2160}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ffglhost::PluginInstance instance(*library_, HostGL(), c.width, c.height);
+    Frame(instance, HalfKeyed(64, 36, 200));
+    EXPECT_EQ(probe_->OffscreenWidth(), c.offscreenWidth);
+    EXPECT_EQ(static_cast<int>(probe_->OffscreenHeight()), c.offscreenHeight);
+  }
+}
+
+// The keep factor follows the host's clock: at 30 fps a frame's smoothing
+// is two 60 fps frames' worth (keep 0.72^2 = 0.518, so 48 percent of a small
+// step is taken); a clock running backwards counts as 1/60 s per frame.
+TEST_F(Fields, InputStabilisationKeepsLessPerFrameAtALowerFrameRate) {
+  struct Case {
+    const char* name;
+    double start;
+    double spacing;  // seconds from one frame to the next
+    float moved;     // share of a small step taken in one frame
+  };
+  const Case cases[] = {
+      {"60 fps", 0.0, 1.0 / 60.0, 0.28f},
+      {"30 fps", 0.0, 1.0 / 30.0, 0.48f},
+      {"time running backwards", 10.0, -0.5, 0.28f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ffglhost::PluginInstance instance(*library_, HostGL(), 16, 16);
+    instance.SetParameterText("Scope", "Person");  // Edge_Smooth 0.8: keep 0.72 at 60 fps
+    auto alphaFrame = [&](std::uint8_t alpha, int frame) {
+      Frame(instance, Image(16, 16, {0, 0, 0, alpha}), c.start + frame * c.spacing);
+      return SteadiedAlpha(*probe_);
+    };
+    for (int frame = 0; frame < 4; ++frame) alphaFrame(228, frame);
+    const float moved = alphaFrame(241, 4);
+    const float start = 228 / 255.0f, step = 13 / 255.0f;
+    EXPECT_NEAR((moved - start) / step, c.moved, 0.1f);
+  }
 }
 
 }  // namespace

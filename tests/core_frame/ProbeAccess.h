@@ -40,6 +40,7 @@ class ProbeAccess {
   }
   float FrameStep() const { return value_(0); }
   int OffscreenWidth() const { return static_cast<int>(value_(1)); }
+  int OffscreenHeight() const { return static_cast<int>(value_(2)); }
   int FieldRows() const { return static_cast<int>(value_(3)); }
   // What the main program drew with: its fxInertiaPre uniform, and whether a
   // texture was bound on the reveal unit.

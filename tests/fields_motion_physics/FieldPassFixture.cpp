@@ -22,7 +22,7 @@ const Rgba& Picture::Clamped(int x, int y) const {
 }
 
 InputTexture::InputTexture(const Picture& picture, GLenum internalFormat) : texture_(ffglhost::MakeTexture()) {
-  glBindTexture(GL_TEXTURE_2D, texture_.Get());
+  glBindTexture(GL_TEXTURE_2D, texture_.Name());
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), picture.Width(), picture.Height(), 0,
                GL_RGBA, GL_FLOAT, picture.Data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -34,7 +34,7 @@ InputTexture::InputTexture(const Picture& picture, GLenum internalFormat) : text
 }
 
 void InputTexture::Upload(const Picture& picture) {
-  glBindTexture(GL_TEXTURE_2D, texture_.Get());
+  glBindTexture(GL_TEXTURE_2D, texture_.Name());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.Width(), picture.Height(), GL_RGBA, GL_FLOAT, picture.Data());
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -49,7 +49,7 @@ Picture ReadTexture(GLuint texture) {
   ffglhost::Framebuffer framebuffer = ffglhost::MakeFramebuffer();
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.Get());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.Name());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, picture.Data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -48,7 +48,7 @@ class InputTexture {
  public:
   explicit InputTexture(const Picture& picture, GLenum internalFormat = GL_RGBA32F);
   void Upload(const Picture& picture);
-  GLuint Name() const { return texture_.Get(); }
+  GLuint Name() const { return texture_.Name(); }
 
  private:
   ffglhost::Texture texture_;

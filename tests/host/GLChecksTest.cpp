@@ -29,13 +29,13 @@ TEST(GLChecks, NamesEveryKindOfStateLeftBehind) {
       {"blend enabled: 0 -> 1", [] { glEnable(GL_BLEND); }, [] { glDisable(GL_BLEND); }},
       {"scissor test enabled: 0 -> 1", [] { glEnable(GL_SCISSOR_TEST); }, [] { glDisable(GL_SCISSOR_TEST); }},
       {"active texture unit: 0 -> 3", [] { glActiveTexture(GL_TEXTURE3); }, [] { glActiveTexture(GL_TEXTURE0); }},
-      {"2D texture on unit 0: 0 -> ", [&] { glBindTexture(GL_TEXTURE_2D, texture.Get()); },
+      {"2D texture on unit 0: 0 -> ", [&] { glBindTexture(GL_TEXTURE_2D, texture.Name()); },
        [] { glBindTexture(GL_TEXTURE_2D, 0); }},
       // A high unit, past the first sixteen.
       {"2D texture on unit 31: 0 -> ",
        [&] {
          glActiveTexture(GL_TEXTURE31);
-         glBindTexture(GL_TEXTURE_2D, texture.Get());
+         glBindTexture(GL_TEXTURE_2D, texture.Name());
          glActiveTexture(GL_TEXTURE0);
        },
        [] {
