@@ -175,10 +175,18 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
     });
   }
 
-  // Both members of the pair at once; bound and unbound as DrawPass does.
-  ScopedFramebufferBinding binding(pairFramebuffer_[into]);
+  // Both members of the pair at once, through the same tracked bindings as
+  // DrawPass (outside a frame the helpers make their GL calls directly, so
+  // the caller's framebuffer is put back here).
+  const bool inFrame = InFrame();
+  GLint previousDraw = 0, previousRead = 0;
+  if (!inFrame) {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+  }
+  BindFramebuffer(pairFramebuffer_[into]);
   SetViewport(0, 0, static_cast<GLsizei>(phys_[into].Width()), static_cast<GLsizei>(phys_[into].Height()));
-  physicsProgram_.Use();
+  UseProgram(physicsProgram_.GetGLID());
   const GLuint inputs[] = {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(),
                            coarse_[1].Texture(), gradient_.Texture()};
   for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, inputs[unit]);
@@ -187,9 +195,12 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   glUniform1f(at_.warm, warmUp_.Warm());
   glUniform1f(at_.inertia, inertia);
   DrawQuad(quad);
+  if (inFrame) return;
   for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, 0);
   BindTexture(0, 0);
   UseProgram(0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
 }
 
 void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
