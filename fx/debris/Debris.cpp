@@ -36,14 +36,19 @@ void UnbindUnits(std::initializer_list<PassTexture> textures) {
 
 }  // namespace
 
+std::array<std::string, 4> DebrisFragmentSources() {
+  return {Assemble({debrisglsl::debris_hash, debrisglsl::debris_sim}), Assemble({debrisglsl::debris_atlas}),
+          Assemble({debrisglsl::debris_hash, debrisglsl::debris_reach, debrisglsl::debris_render}),
+          Assemble({debrisglsl::debris_reach, debrisglsl::debris_tiles})};
+}
+
 bool Debris::BuildPrograms() {
-  const bool built =
-      !breakPrograms_ &&
-      CompilePassProgram(sim_, Assemble({debrisglsl::debris_hash, debrisglsl::debris_sim})) &&
-      CompilePassProgram(atlasProgram_, Assemble({debrisglsl::debris_atlas})) &&
-      CompilePassProgram(render_, Assemble({debrisglsl::debris_hash, debrisglsl::debris_reach,
-                                            debrisglsl::debris_render})) &&
-      CompilePassProgram(tiles_, Assemble({debrisglsl::debris_reach, debrisglsl::debris_tiles}));
+  const std::array<std::string, 4> sources = DebrisFragmentSources();
+  const bool broken = breakPrograms_;
+  breakPrograms_ = false;
+  const bool built = !broken && CompilePassProgram(sim_, sources[0]) &&
+                     CompilePassProgram(atlasProgram_, sources[1]) && CompilePassProgram(render_, sources[2]) &&
+                     CompilePassProgram(tiles_, sources[3]);
   if (!built) {
     ReleasePrograms();
     buildFailed_ = true;

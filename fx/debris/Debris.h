@@ -16,7 +16,9 @@
 #include "fx/gpu/TargetPool.h"
 #include "fx/debris/Materials.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace fx {
 
@@ -33,6 +35,10 @@ struct DebrisFrame {
   int row = 0;           // material row, 0..9 (clamped again here)
   GLint viewport[4] = {0, 0, 0, 0};  // the host viewport the picture goes to
 };
+
+// The fragment sources of the simulation, atlas, render and tile-list
+// programs, in that order (each used with the pass vertex shader).
+std::array<std::string, 4> DebrisFragmentSources();
 
 class Debris {
  public:
@@ -80,8 +86,11 @@ class Debris {
   std::uint32_t FrameCounter() const { return frameCounter_; }
   float Clock() const { return clock_; }
   Size StoredSize() const { return storedSize_; }
-  // Forces a build failure on the next Prepare(), to test the latch.
+  GLuint SimulationProgram() const { return sim_.GetGLID(); }
+  GLuint RenderProgram() const { return render_.GetGLID(); }
+  // Makes the next program build fail, once, to test the latch.
   void BreakProgramsForTest() { breakPrograms_ = true; }
+  void SetClockForTest(float seconds) { clock_ = seconds; }
 
  private:
   bool BuildPrograms();
