@@ -20,17 +20,11 @@ std::string Assemble(std::initializer_list<std::string_view> parts) {
 }
 
 void BindUnits(std::initializer_list<PassTexture> textures) {
-  for (const PassTexture& input : textures) {
-    glActiveTexture(GL_TEXTURE0 + input.unit);
-    glBindTexture(GL_TEXTURE_2D, input.texture);
-  }
+  for (const PassTexture& input : textures) BindTexture(input.unit, input.texture);
 }
 
 void UnbindUnits(std::initializer_list<PassTexture> textures) {
-  for (const PassTexture& input : textures) {
-    glActiveTexture(GL_TEXTURE0 + input.unit);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
+  for (const PassTexture& input : textures) BindTexture(input.unit, 0);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -120,7 +114,42 @@ void Debris::ReleaseTextures() {
   current_ = 0;
 }
 
-bool Debris::Prepare(Size renderSize) {
+bool Debris::Init(const SubsystemSetup& setup) {
+  collide_ = nullptr;
+  ground_ = nullptr;
+  if (setup.paramTable == nullptr) return true;
+  for (const auto& param : *setup.paramTable) {
+    if (param->GetName() == "Collide") collide_ = param.get();
+    if (param->GetName() == "Ground") ground_ = param.get();
+  }
+  return true;
+}
+
+const RenderTarget* Debris::Prepare(const FrameContext& ctx, Size renderSize) {
+  if (!DebrisWanted(ctx.params.material, ctx.params.debris) || !SetUp(renderSize)) return nullptr;
+  return &Target();
+}
+
+void Debris::Run(const FrameContext& ctx) {
+  DebrisFrame frame;
+  frame.physTex = ctx.physField;
+  frame.fieldTex = ctx.maskField;
+  frame.motionTex = ctx.frameworkMotion ? ctx.motionField : 0u;
+  frame.dt = ctx.frameStep;
+  frame.amount = ctx.params.debris;
+  frame.inertia = ctx.params.inertia;
+  frame.collide = collide_ ? collide_->GetValue() : 1.0f;
+  frame.ground = ground_ ? ground_->GetValue() : 1.0f;
+  frame.row = ResolveMaterialRow(ctx.params.material, autoMaterial_);
+  frame.framebuffer = ctx.hostFramebuffer;
+  frame.viewport[0] = ctx.hostViewport.x;
+  frame.viewport[1] = ctx.hostViewport.y;
+  frame.viewport[2] = ctx.hostViewport.width;
+  frame.viewport[3] = ctx.hostViewport.height;
+  if (ctx.quad) Run(frame, *ctx.quad);
+}
+
+bool Debris::SetUp(Size renderSize) {
   prepared_ = false;
   if (renderSize.width <= 0 || renderSize.height <= 0 || buildFailed_) return false;
   if (!sim_.IsReady() && !BuildPrograms()) return false;
@@ -234,8 +263,9 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   // Without tile lists every pixel visits every piece: slower, same picture.
   const bool fullLoop = !tileCulling_ || !tileLists_.IsValid() || !tiles_.IsReady();
 
-  glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-  render_.Use();
+  BindFramebuffer(frame.framebuffer);
+  SetViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+  UseProgram(render_.GetGLID());
   const std::initializer_list<PassTexture> textures = {{0, target_->target.Texture()},
                                                        {1, atlas_[current_].Texture()},
                                                        {2, state_[0][current_].Texture()},
@@ -260,9 +290,9 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   glUniform1f(r.mFlutA, row.mFlutA);
   glUniform1f(r.mFlutW, row.mFlutW);
   glUniform1i(r.mShape, row.mShape);
-  quad.Draw();
+  DrawQuad(quad);
   UnbindUnits(textures);
-  glUseProgram(0);
+  UseProgram(0);
 }
 
 void Debris::Release() {

@@ -4,15 +4,19 @@
 // textures (one ping-pong pair each) and a 384 x 256 atlas of each piece's
 // picture; nothing is read back.
 //
-// A debris frame is: Prepare() before the main pass (which then draws into
-// Target()), then Run() after it, which simulates, captures the atlas, flips
-// and draws the frame's final picture into the framebuffer bound at the call.
+// A debris frame is: Prepare() before the main pass, which answers the target
+// the main pass draws into, then Run() after it, which simulates, captures
+// the atlas, flips and draws the frame's final picture into the host's
+// framebuffer.
 #pragma once
 
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
+#include "Params.h"
+#include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/gpu/RenderTarget.h"
+#include "fx/gpu/Subsystem.h"
 #include "fx/gpu/TargetPool.h"
 #include "fx/debris/Materials.h"
 
@@ -33,7 +37,8 @@ struct DebrisFrame {
   float collide = 1.0f;  // "Collide"
   float ground = 1.0f;   // "Ground"
   int row = 0;           // material row, 0..9 (clamped again here)
-  GLint viewport[4] = {0, 0, 0, 0};  // the host viewport the picture goes to
+  GLuint framebuffer = 0;            // where the picture goes (the host's)
+  GLint viewport[4] = {0, 0, 0, 0};  // the host viewport
 };
 
 // The fragment sources of the simulation, atlas, render and tile-list
@@ -47,6 +52,20 @@ class Debris {
   static constexpr int kAtlasHeight = 256;
   static constexpr int kTileSize = 16;  // screen tile side in pixels
 
+  // "Auto" names this row of the material table.
+  void Configure(const DebrisConfig& config) { autoMaterial_ = config.autoMaterial; }
+  // Finds "Collide" and "Ground" (read as 1 when the effect has none).
+  // Programs are built on first need, so this never fails.
+  bool Init(const SubsystemSetup& setup);
+
+  // Main group: when the frame wants debris ("Material" not "None", "Debris"
+  // above 0.001) and SetUp() succeeds, the target the main pass draws into;
+  // else null and the frame goes on without debris.
+  const RenderTarget* Prepare(const FrameContext& ctx, Size renderSize);
+  // Debris group, after Prepare() answered a target: the whole debris frame,
+  // drawn into ctx.hostFramebuffer at ctx.hostViewport.
+  void Run(const FrameContext& ctx);
+
   // Set-up for a debris frame at the render size. Builds the programs on
   // first need (a failure releases them and keeps debris off until
   // Release()), takes the debris target from the pool, and on first use
@@ -54,21 +73,21 @@ class Debris {
   // resizes. Returns false, and this frame renders without debris, when the
   // size is not positive, a program failed, or any texture cannot be made
   // (then none is kept, and the next call tries again).
-  bool Prepare(Size renderSize);
+  bool SetUp(Size renderSize);
 
-  // The debris target; valid only after a successful Prepare() this frame.
+  // The debris target; valid only after a successful SetUp() this frame.
   // The main pass clears it and draws the effect into it.
   const RenderTarget& Target() const { return target_->target; }
 
   // The debris frame after the main pass: advances the counter and clock,
   // runs the simulation, the atlas capture, flips, then Render(). Does
-  // nothing unless Prepare() succeeded. Leaves the framebuffers, textures,
-  // program and active unit as found; the viewport is left at frame.viewport.
+  // nothing unless SetUp() succeeded. Leaves frame.framebuffer bound at
+  // frame.viewport, program 0, no texture bound on its units, unit 0 active.
   void Run(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
   // Simulation stages, atlas capture and flip only (no picture).
   void Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
-  // Draws the effect in Target() with the current pieces into the bound
-  // framebuffer over frame.viewport.
+  // Draws the effect in Target() with the current pieces into
+  // frame.framebuffer over frame.viewport.
   void Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
 
   // Frees every GL object and the pool reference, forgets the pieces and
@@ -125,8 +144,12 @@ class Debris {
   bool buildFailed_ = false;
   bool breakPrograms_ = false;
 
+  int autoMaterial_ = 0;
+  const ffglqs::Param* collide_ = nullptr;
+  const ffglqs::Param* ground_ = nullptr;
+
   PoolHandle target_ = nullptr;
-  bool prepared_ = false;  // Prepare() succeeded since the last Run()
+  bool prepared_ = false;  // SetUp() succeeded since the last Run()
   RenderTarget state_[4][2];
   RenderTarget atlas_[2];
   int current_ = 0;  // one index for all four state pairs and the atlas pair

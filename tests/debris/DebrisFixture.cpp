@@ -48,6 +48,7 @@ void DebrisTest::MakeOutput(int width, int height, GLenum format) {
   output_.emplace();
   ASSERT_TRUE(output_->Create(static_cast<GLuint>(width), static_cast<GLuint>(height), format));
   output_->Clear();
+  frame_.framebuffer = output_->Framebuffer();
   frame_.viewport[2] = width;
   frame_.viewport[3] = height;
 }
@@ -60,7 +61,7 @@ void DebrisTest::SetFields(const Picture& phys, const Picture& mask) {
 }
 
 void DebrisTest::PrepareWith(const Picture& effect, int width, int height) {
-  ASSERT_TRUE(debris_.Prepare({width, height}));
+  ASSERT_TRUE(debris_.SetUp({width, height}));
   ASSERT_EQ(effect.Width(), width);
   glBindTexture(GL_TEXTURE_2D, debris_.Target().Texture());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, effect.Data());

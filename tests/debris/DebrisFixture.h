@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FieldPassFixture.h"
-#include "fx/core/RenderTarget.h"
+#include "fx/gpu/RenderTarget.h"
 #include "fx/debris/Debris.h"
 
 #include <array>

@@ -12,26 +12,26 @@ using DebrisSetUp = DebrisTest;
 
 TEST_F(DebrisSetUp, RefusesSizesThatAreNotPositiveAndMakesNothing) {
   for (const fx::Size size : {fx::Size{0, 36}, fx::Size{64, 0}, fx::Size{-4, 36}}) {
-    EXPECT_FALSE(debris_.Prepare(size));
+    EXPECT_FALSE(debris_.SetUp(size));
     EXPECT_FALSE(debris_.HasStateTextures());
   }
 }
 
 TEST_F(DebrisSetUp, AFailedBuildKeepsDebrisOffUntilReleased) {
   debris_.BreakProgramsForTest();
-  EXPECT_FALSE(debris_.Prepare({kWidth, kHeight}));
+  EXPECT_FALSE(debris_.SetUp({kWidth, kHeight}));
   EXPECT_TRUE(debris_.BuildFailed());
   EXPECT_EQ(debris_.SimulationProgram(), 0u);
   // The programs would build now; the latch holds anyway.
-  EXPECT_FALSE(debris_.Prepare({kWidth, kHeight}));
+  EXPECT_FALSE(debris_.SetUp({kWidth, kHeight}));
   debris_.Release();
   EXPECT_FALSE(debris_.BuildFailed());
-  EXPECT_TRUE(debris_.Prepare({kWidth, kHeight}));
+  EXPECT_TRUE(debris_.SetUp({kWidth, kHeight}));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(DebrisSetUp, StartsWithAllSlotsFreeAndATransparentAtlas) {
-  ASSERT_TRUE(debris_.Prepare({kWidth, kHeight}));
+  ASSERT_TRUE(debris_.SetUp({kWidth, kHeight}));
   for (int k = 0; k < 4; ++k) {
     const Picture state = fieldtest::ReadTexture(debris_.StateTexture(k));
     ASSERT_EQ(state.Width(), 96);
@@ -47,11 +47,11 @@ TEST_F(DebrisSetUp, StartsWithAllSlotsFreeAndATransparentAtlas) {
 }
 
 TEST_F(DebrisSetUp, PiecesSurviveAResizeAndTheStoredSizeFollowsIt) {
-  ASSERT_TRUE(debris_.Prepare({kWidth, kHeight}));
+  ASSERT_TRUE(debris_.SetUp({kWidth, kHeight}));
   std::array<Piece, 96> pieces{};
   pieces[17] = {.x = 0.25f, .y = 0.75f, .vx = 0.1f, .life = 0.5f, .size = 0.02f, .z = 0.3f};
   WritePieces(pieces);
-  ASSERT_TRUE(debris_.Prepare({100, 40}));
+  ASSERT_TRUE(debris_.SetUp({100, 40}));
   EXPECT_EQ(debris_.StoredSize(), (fx::Size{100, 40}));
   EXPECT_EQ(debris_.Target().Width(), 100u);
   const auto read = ReadPieces();
