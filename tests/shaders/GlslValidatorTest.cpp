@@ -7,6 +7,7 @@
 #include "ShaderSources.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/ShaderAssembly.h"
+#include "fx/debris/Debris.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,17 @@ TEST(GlslValidator, AcceptsAssembledProgramsAsGlsl410) {
     ASSERT_EQ(source.rfind("#version 410 core\n", 0), 0u);
     const Outcome outcome = Validate(name, source);
     EXPECT_EQ(outcome.status, 0) << name << ":\n" << outcome.output;
+  }
+}
+
+TEST(GlslValidator, AcceptsTheDebrisProgramsAsGlsl410) {
+  ASSERT_TRUE(std::filesystem::exists(KYVI_GLSLANG_VALIDATOR));
+  const char* names[] = {"debris_sim", "debris_atlas", "debris_render", "debris_tiles"};
+  const auto sources = fx::DebrisFragmentSources();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    ASSERT_EQ(sources[i].rfind("#version 410 core\n", 0), 0u);
+    const Outcome outcome = Validate(names[i], sources[i]);
+    EXPECT_EQ(outcome.status, 0) << names[i] << ":\n" << outcome.output;
   }
 }
 
