@@ -273,19 +273,20 @@ void main()
     envReady = false;
     envColour = vec3(0.0);
 
-    if (fullLoop > 0.5) {
-        for (int i = 0; i < 96; ++i) drawPiece(i);
-    } else {
+    // The full loop is a list of every piece: one call site keeps the
+    // program small.
+    vec4 lists = vec4(16777215.0);
+    if (fullLoop < 0.5) {
         ivec2 tiles = textureSize(tileTex, 0);
         ivec2 tile = clamp(ivec2(uv * outSize / tileSize), ivec2(0), tiles - 1);
-        vec4 lists = texelFetch(tileTex, tile, 0);
-        for (int c = 0; c < 4; ++c) {
-            uint bits = uint(lists[c]);
-            while (bits != 0u) {
-                int b = findLSB(bits);
-                bits &= bits - 1u;
-                drawPiece(c * 24 + b);
-            }
+        lists = texelFetch(tileTex, tile, 0);
+    }
+    for (int c = 0; c < 4; ++c) {
+        uint bits = uint(lists[c]);
+        while (bits != 0u) {
+            int b = findLSB(bits);
+            bits &= bits - 1u;
+            drawPiece(c * 24 + b);
         }
     }
 
