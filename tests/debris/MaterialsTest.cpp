@@ -129,3 +129,48 @@ TEST_F(DebrisMaterialUniforms, CollideScalesTheRowsCollisionAndGroundIsTheFloorS
 }
 
 }  // namespace
+
+namespace {
+
+using namespace debristest;
+
+// The frame's own path: Configure and Init as FXBase calls them, then
+// Prepare and Run with a frame context.
+TEST_F(DebrisMaterialUniforms, TheFrameTakesAutoFromTheEffectAndCollideAndGroundFromItsParameters) {
+  const ffgl::ParamTable table = {ffglqs::ParamRange::Create("Collide", 0.5f, {0.0f, 1.0f}),
+                                  ffglqs::ParamRange::Create("Ground", 0.4f, {0.0f, 1.0f})};
+  fx::SubsystemSetup setup;
+  setup.paramTable = &table;
+  debris_.Configure({1});  // "Auto" is Solid here
+  ASSERT_TRUE(debris_.Init(setup));
+
+  fx::FrameContext ctx;
+  ctx.hostFramebuffer = output_->Framebuffer();
+  ctx.hostViewport = {0, 0, kWidth, kHeight};
+  ctx.physField = frame_.physTex;
+  ctx.maskField = frame_.fieldTex;
+  ctx.params.material = 1.0f;
+  ctx.params.debris = 0.5f;
+  ctx.quad = &Quad();
+  const fx::RenderTarget* target = debris_.Prepare(ctx, {kWidth, kHeight});
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->Width(), static_cast<GLuint>(kWidth));
+  {
+    fx::ScopedFramebufferBinding host(output_->Framebuffer());
+    Checked([&] { debris_.Run(ctx); });
+  }
+  EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mG"), 4.9f);
+  EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mTau"), 2.5f);
+  EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mCollide"), 0.5f);
+  EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mFloor"), 0.4f);
+  EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "amount"), 0.5f);
+
+  // "None", or an amount of 0.001, answers no target.
+  ctx.params.material = 0.0f;
+  EXPECT_EQ(debris_.Prepare(ctx, {kWidth, kHeight}), nullptr);
+  ctx.params.material = 3.0f;
+  ctx.params.debris = 0.001f;
+  EXPECT_EQ(debris_.Prepare(ctx, {kWidth, kHeight}), nullptr);
+}
+
+}  // namespace
