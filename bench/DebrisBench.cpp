@@ -72,7 +72,7 @@ std::vector<float> BodyPicture(int width, int height) {
   return texels;
 }
 
-void DebrisGroup(benchmark::State& state, int row, bool tiles) {
+void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true) {
   Gpu& gpu = TheGpu();
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
@@ -100,7 +100,7 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles) {
     const float values[4][4] = {
         {0.5f + radius * std::cos(angle) / 1.78f, 0.5f + radius * std::sin(angle), 0.4f * std::cos(angle),
          0.4f * std::sin(angle)},
-        {0.3f + 0.7f * Hash(i, 4), material.mG, 0.0f, 1.0f},
+        {alive ? 0.3f + 0.7f * Hash(i, 4) : 0.0f, material.mG, 0.0f, 1.0f},
         {size, 97.0f * Hash(i, 5), 0.0f, 1.0f},
         {-0.3f + 0.6f * Hash(i, 6), 0.0f, 0.0f, 0.5f}};
     for (int k = 0; k < 4; ++k)
@@ -214,6 +214,9 @@ BENCHMARK(MainPass)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(DebrisGroup, fragment_tiles, 0, true)
     ->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(DebrisGroup, gas_fire_tiles, 5, true)
+    ->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The fixed cost: every slot free.
+BENCHMARK_CAPTURE(DebrisGroup, no_pieces, 0, true, false)
     ->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(DebrisGroup, fragment_full_loop, 0, false)
     ->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
