@@ -30,19 +30,22 @@ void UnbindUnits(std::initializer_list<PassTexture> textures) {
 
 }  // namespace
 
-std::array<std::string, 4> DebrisFragmentSources() {
+std::array<std::string, 3> DebrisPassSources() {
   return {Assemble({debrisglsl::debris_hash, debrisglsl::debris_sim}), Assemble({debrisglsl::debris_atlas}),
-          Assemble({debrisglsl::debris_hash, debrisglsl::debris_reach, debrisglsl::debris_render}),
           Assemble({debrisglsl::debris_reach, debrisglsl::debris_tiles})};
 }
 
+std::string DebrisRenderSource(int shape) {
+  const std::string define = "#define SHAPE " + std::to_string(std::clamp(shape, 0, 8)) + "\n";
+  return Assemble({define, debrisglsl::debris_hash, debrisglsl::debris_reach, debrisglsl::debris_render});
+}
+
 bool Debris::BuildPrograms() {
-  const std::array<std::string, 4> sources = DebrisFragmentSources();
+  const std::array<std::string, 3> sources = DebrisPassSources();
   const bool broken = breakPrograms_;
   breakPrograms_ = false;
   const bool built = !broken && CompilePassProgram(sim_, sources[0]) &&
-                     CompilePassProgram(atlasProgram_, sources[1]) && CompilePassProgram(render_, sources[2]) &&
-                     CompilePassProgram(tiles_, sources[3]);
+                     CompilePassProgram(atlasProgram_, sources[1]) && CompilePassProgram(tiles_, sources[2]);
   if (!built) {
     ReleasePrograms();
     buildFailed_ = true;
@@ -62,15 +65,6 @@ bool Debris::BuildPrograms() {
   for (GLint unit = 0; unit < 4; ++unit) SetSamplerUnit(atlasProgram_, atlasSamplers[unit], unit);
   atlasAspectAt_ = atlasProgram_.Location("aspect");
 
-  const char* renderSamplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"};
-  for (GLint unit = 0; unit < 7; ++unit) SetSamplerUnit(render_, renderSamplers[unit], unit);
-  RenderAt& r = renderAt_;
-  r = {render_.Location("aspect"),   render_.Location("ptime"),    render_.Location("lastDt"),
-       render_.Location("outSize"),  render_.Location("tileSize"), render_.Location("fullLoop"),
-       render_.Location("mLife"),    render_.Location("mStretch"), render_.Location("mExpand"),
-       render_.Location("mTwinkle"), render_.Location("mAdditive"), render_.Location("mQuant"),
-       render_.Location("mFlutA"),   render_.Location("mFlutW"),   render_.Location("mShape")};
-
   const char* tileSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
   for (GLint unit = 0; unit < 4; ++unit) SetSamplerUnit(tiles_, tileSamplers[unit], unit);
   tilesAt_ = {tiles_.Location("aspect"),  tiles_.Location("lastDt"),  tiles_.Location("mStretch"),
@@ -79,10 +73,29 @@ bool Debris::BuildPrograms() {
   return true;
 }
 
+bool Debris::BuildRender(int shape) {
+  ffgl::ShaderProgram& program = render_[shape];
+  if (program.IsReady()) return true;
+  if (buildFailed_ || !CompilePassProgram(program, DebrisRenderSource(shape))) {
+    ReleasePrograms();
+    buildFailed_ = true;
+    return false;
+  }
+  const char* renderSamplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"};
+  for (GLint unit = 0; unit < 7; ++unit) SetSamplerUnit(program, renderSamplers[unit], unit);
+  RenderAt& r = renderAt_[shape];
+  r = {program.Location("aspect"),   program.Location("ptime"),     program.Location("lastDt"),
+       program.Location("outSize"),  program.Location("tileSize"),  program.Location("fullLoop"),
+       program.Location("mLife"),    program.Location("mStretch"),  program.Location("mExpand"),
+       program.Location("mTwinkle"), program.Location("mAdditive"), program.Location("mQuant"),
+       program.Location("mFlutA"),   program.Location("mFlutW"),    program.Location("mShape")};
+  return true;
+}
+
 void Debris::ReleasePrograms() {
   sim_.Release();
   atlasProgram_.Release();
-  render_.Release();
+  for (ffgl::ShaderProgram& program : render_) program.Release();
   tiles_.Release();
 }
 
@@ -126,7 +139,9 @@ bool Debris::Init(const SubsystemSetup& setup) {
 }
 
 const RenderTarget* Debris::Prepare(const FrameContext& ctx, Size renderSize) {
-  if (!DebrisWanted(ctx.params.material, ctx.params.debris) || !SetUp(renderSize)) return nullptr;
+  if (!DebrisWanted(ctx.params.material, ctx.params.debris) ||
+      !SetUp(renderSize, ResolveMaterialRow(ctx.params.material, autoMaterial_)))
+    return nullptr;
   return &Target();
 }
 
@@ -149,10 +164,12 @@ void Debris::Run(const FrameContext& ctx) {
   if (ctx.quad) Run(frame, *ctx.quad);
 }
 
-bool Debris::SetUp(Size renderSize) {
+bool Debris::SetUp(Size renderSize, int row) {
   prepared_ = false;
   if (renderSize.width <= 0 || renderSize.height <= 0 || buildFailed_) return false;
   if (!sim_.IsReady() && !BuildPrograms()) return false;
+  const int shape = MaterialTable()[static_cast<std::size_t>(std::clamp(row, 0, kMaterialRows - 1))].mShape;
+  if (!BuildRender(std::clamp(shape, 0, kShapes - 1))) return false;
   if (!AcquirePooledTarget(target_, renderSize.width, renderSize.height)) return false;
   if (!HasStateTextures() && !MakeTextures()) return false;
   storedSize_ = renderSize;
@@ -228,12 +245,16 @@ void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
 }
 
 void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
-  if (!render_.IsReady() || !HasStateTextures() || target_ == nullptr) return;
+  if (!HasStateTextures() || target_ == nullptr) return;
   const int width = std::max(frame.viewport[2], 1);
   const int height = std::max(frame.viewport[3], 1);
   const float aspect = Aspect();
   const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(std::clamp(frame.row, 0, kMaterialRows - 1))];
   const auto tileSize = static_cast<float>(kTileSize);
+  const int shape = std::clamp(row.mShape, 0, kShapes - 1);
+  if (!BuildRender(shape)) return;
+  lastShape_ = shape;
+  const ffgl::ShaderProgram& render = render_[shape];
 
   if (tileCulling_) {
     const auto columns = static_cast<GLuint>((width + kTileSize - 1) / kTileSize);
@@ -265,7 +286,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
 
   BindFramebuffer(frame.framebuffer);
   SetViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-  UseProgram(render_.GetGLID());
+  UseProgram(render.GetGLID());
   const std::initializer_list<PassTexture> textures = {{0, target_->target.Texture()},
                                                        {1, atlas_[current_].Texture()},
                                                        {2, state_[0][current_].Texture()},
@@ -274,7 +295,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
                                                        {5, state_[3][current_].Texture()},
                                                        {6, fullLoop ? 0u : tileLists_.Texture()}};
   BindUnits(textures);
-  const RenderAt& r = renderAt_;
+  const RenderAt& r = renderAt_[shape];
   glUniform1f(r.aspect, aspect);
   glUniform1f(r.ptime, clock_);
   glUniform1f(r.lastDt, frame.dt);

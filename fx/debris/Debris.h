@@ -41,9 +41,11 @@ struct DebrisFrame {
   GLint viewport[4] = {0, 0, 0, 0};  // the host viewport
 };
 
-// The fragment sources of the simulation, atlas, render and tile-list
-// programs, in that order (each used with the pass vertex shader).
-std::array<std::string, 4> DebrisFragmentSources();
+// The fragment sources of the simulation, atlas and tile-list programs, in
+// that order, and of the render program for one shape (0..8); each is used
+// with the pass vertex shader.
+std::array<std::string, 3> DebrisPassSources();
+std::string DebrisRenderSource(int shape);
 
 class Debris {
  public:
@@ -73,7 +75,9 @@ class Debris {
   // resizes. Returns false, and this frame renders without debris, when the
   // size is not positive, a program failed, or any texture cannot be made
   // (then none is kept, and the next call tries again).
-  bool SetUp(Size renderSize);
+  // row: the material row the frame will draw (its shape's render program
+  // is built here, on first need).
+  bool SetUp(Size renderSize, int row = 0);
 
   // The debris target; valid only after a successful SetUp() this frame.
   // The main pass clears it and draws the effect into it.
@@ -106,13 +110,15 @@ class Debris {
   float Clock() const { return clock_; }
   Size StoredSize() const { return storedSize_; }
   GLuint SimulationProgram() const { return sim_.GetGLID(); }
-  GLuint RenderProgram() const { return render_.GetGLID(); }
+  GLuint RenderProgram() const { return render_[lastShape_].GetGLID(); }
   // Makes the next program build fail, once, to test the latch.
   void BreakProgramsForTest() { breakPrograms_ = true; }
   void SetClockForTest(float seconds) { clock_ = seconds; }
 
  private:
+  static constexpr int kShapes = 9;
   bool BuildPrograms();
+  bool BuildRender(int shape);
   void ReleasePrograms();
   bool MakeTextures();
   void ReleaseTextures();
@@ -135,11 +141,12 @@ class Debris {
 
   ffgl::ShaderProgram sim_;
   ffgl::ShaderProgram atlasProgram_;
-  ffgl::ShaderProgram render_;
+  ffgl::ShaderProgram render_[kShapes];  // one per shape, built on first need
   ffgl::ShaderProgram tiles_;
   SimAt simAt_;
   GLint atlasAspectAt_ = -1;
-  RenderAt renderAt_;
+  RenderAt renderAt_[kShapes];
+  int lastShape_ = 0;
   TilesAt tilesAt_;
   bool buildFailed_ = false;
   bool breakPrograms_ = false;

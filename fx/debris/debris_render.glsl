@@ -1,5 +1,7 @@
 // The final picture of a debris frame: the effect's output with every live
-// piece drawn as a small lit object in front of or behind it. Pieces a pixel's
+// piece drawn as a small lit object in front of or behind it. SHAPE is the
+// material's shape, fixed per program: software rasterisers run every branch
+// of a shader for every pixel, so only the one shape is compiled in. Pieces a pixel's
 // tile does not list cannot touch it and are not visited; fullLoop visits all
 // 96 at every pixel (the same picture, for checks).
 in vec2 uv;
@@ -94,7 +96,7 @@ void drawPiece(int i)
     vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph), 0.0) * r.persp;
     // One frame of shutter: squeezed along the direction of travel.
     float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-    if (spd > 1e-4 && mShape != 3 && mShape != 6) {
+    if (spd > 1e-4 && SHAPE != 3 && SHAPE != 6) {
         vec2 e = vP / spd;
         dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
     }
@@ -111,7 +113,7 @@ void drawPiece(int i)
     }
     float ct = cos(tilt);
     // Seen edge-on a piece foreshortens; leaves glide mostly face-on.
-    float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+    float fore = max(abs(ct), SHAPE == 2 ? 0.38 : 0.2);
     float ca = cos(ang);
     float sa = sin(ang);
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
@@ -130,7 +132,8 @@ void drawPiece(int i)
     vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
     vec4 pc = vec4(0.0);
 
-    if (mShape == 0) {
+#if SHAPE == 0
+    {
         // Irregular chunk.
         float th = satan(lf.y, lf.x);
         float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
@@ -138,7 +141,9 @@ void drawPiece(int i)
         m = 1.0 - smoothstep(rr - 0.06, rr, rad);
         thick = 0.35 * smoothstep(rr - 0.12 - 0.25 * (1.0 - fore), rr - 0.04, rad);
         pc = tileSample(T, tuv);
-    } else if (mShape == 1) {
+    }
+#elif SHAPE == 1
+    {
         // Faceted polygon of 3 to 5 sides; the cut edge catches light.
         float nn = 3.0 + floor(fract(0.37 * ph) * 3.0);
         float th = satan(lf.y, lf.x) + ph;
@@ -148,7 +153,9 @@ void drawPiece(int i)
         thick = smoothstep(0.82 * rp - 0.1 - 0.35 * (1.0 - fore), 0.82 * rp - 0.02, rad);
         pc = tileSample(T, tuv);
         pc.rgb += 0.3 * thick * pc.a;
-    } else if (mShape == 2) {
+    }
+#elif SHAPE == 2
+    {
         // Leaf with a midrib.
         float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
         m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
@@ -156,7 +163,9 @@ void drawPiece(int i)
         pc = tileSample(T, tuv);
         pc.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
         pc.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * pc.a;
-    } else if (mShape == 3) {
+    }
+#elif SHAPE == 3
+    {
         // Droplet: a small clear sphere stretched along its travel.
         vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -172,7 +181,9 @@ void drawPiece(int i)
         n = nd;
         dif = 1.0;
         backside = 1.0;
-    } else if (mShape == 4) {
+    }
+#elif SHAPE == 4
+    {
         // Gas cloud: three soft lobes rolling around each other.
         float rot = age * (0.6 + 0.4 * fract(ph));
         vec2 o1 = 0.45 * vec2(cos(ph + rot), sin(ph + rot));
@@ -183,7 +194,9 @@ void drawPiece(int i)
         m = 0.32 * (exp(-2.2 * rad * rad) + 0.7 * exp(-3.0 * dot(d1, d1)) + 0.6 * exp(-3.5 * dot(d2, d2)));
         pc = vec4(unpm(tileSample(T, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
         emissive = mAdditive;
-    } else if (mShape == 5) {
+    }
+#elif SHAPE == 5
+    {
         // Light point with a twinkle and a cross flare.
         float rad = length(l);
         float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
@@ -192,7 +205,9 @@ void drawPiece(int i)
             mix(1.0, tw, mTwinkle);
         pc = vec4(mix(unpm(tileSample(T, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
         emissive = 1.0;
-    } else if (mShape == 6) {
+    }
+#elif SHAPE == 6
+    {
         // Spark streak, cooling from white through orange to red.
         vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -204,11 +219,15 @@ void drawPiece(int i)
         vec3 hot = mix(unpm(tileSample(T, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
         pc = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
         emissive = 1.0;
-    } else if (mShape == 7) {
+    }
+#elif SHAPE == 7
+    {
         // Grain.
         m = 1.0 - smoothstep(0.7, 1.0, length(l));
         pc = vec4(unpm(tileSample(T, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(fi, 3.0))), 1.0);
-    } else {
+    }
+#else
+    {
         // Pixel square, redrawn 15 times a second; some drop out for a slot.
         if (h21(vec2(fi, floor(15.0 * ptime))) < 0.18) return;
         vec2 lq = dp / sz;
@@ -217,9 +236,10 @@ void drawPiece(int i)
         thick = edge >= 0.55 ? 0.4 : 0.0;
         pc = tileSample(T, clamp(0.5 * lq + 0.5, 0.02, 0.98));
     }
+#endif
 
     // Lit like an object in the room.
-    if (emissive < 0.5 && mShape != 3) {
+    if (emissive < 0.5 && SHAPE != 3) {
         vec3 alb = unpm(pc, vec3(0.5));
         float nearFloor = exp(-10.0 * max(s0.y - 0.03, 0.0));
         vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
@@ -229,11 +249,11 @@ void drawPiece(int i)
         pc = vec4(min(col, vec3(1.0)) * pc.a, pc.a);
     }
     pc.rgb *= 0.72 + 0.56 * fract(3.17 * ph);
-    if (mShape == 4) {
+    if (SHAPE == 4) {
         float grow = 1.0 + mExpand * (1.0 - life);
         m /= grow * grow;
     }
-    if (mShape == 5) m += 0.18 / (1.0 + 10.0 * dot(l, l));
+    if (SHAPE == 5) m += 0.18 / (1.0 + 10.0 * dot(l, l));
 
     // The last part of its life melts into a soft blur.
     float blob = 0.85 * exp(-1.6 * dot(lf, lf));

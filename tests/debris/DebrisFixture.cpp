@@ -61,7 +61,7 @@ void DebrisTest::SetFields(const Picture& phys, const Picture& mask) {
 }
 
 void DebrisTest::PrepareWith(const Picture& effect, int width, int height) {
-  ASSERT_TRUE(debris_.SetUp({width, height}));
+  ASSERT_TRUE(debris_.SetUp({width, height}, frame_.row));
   ASSERT_EQ(effect.Width(), width);
   glBindTexture(GL_TEXTURE_2D, debris_.Target().Texture());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, effect.Data());

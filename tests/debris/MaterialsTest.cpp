@@ -93,12 +93,22 @@ TEST_F(DebrisMaterialUniforms, EveryRowsConstantsReachTheSimulationAndRenderProg
     RunFrame();
     for (const Column& column : kColumns) {
       const GLuint program = column.simulation ? debris_.SimulationProgram() : debris_.RenderProgram();
+      // Each shape's render program holds only what that shape reads:
+      // twinkle only light points and sparks, the glowing share only gas.
+      const std::string name = column.name;
+      const bool unused = (name == "mTwinkle" && kShapes[row] != 5 && kShapes[row] != 6) ||
+                          (name == "mAdditive" && kShapes[row] != 4);
+      if (unused) continue;
       EXPECT_FLOAT_EQ(UniformValue(program, column.name), column.values[row]) << column.name << " row " << row;
     }
     EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mCollide"), kCollide[row]) << row;
-    GLint shape = -1;
-    glGetUniformiv(debris_.RenderProgram(), glGetUniformLocation(debris_.RenderProgram(), "mShape"), &shape);
-    EXPECT_EQ(shape, kShapes[row]) << row;
+    // Shapes that never light like an object do not read it.
+    const GLint shapeAt = glGetUniformLocation(debris_.RenderProgram(), "mShape");
+    if (shapeAt >= 0) {
+      GLint shape = -1;
+      glGetUniformiv(debris_.RenderProgram(), shapeAt, &shape);
+      EXPECT_EQ(shape, kShapes[row]) << row;
+    }
   }
 }
 

@@ -66,12 +66,17 @@ TEST(GlslValidator, AcceptsAssembledProgramsAsGlsl410) {
 
 TEST(GlslValidator, AcceptsTheDebrisProgramsAsGlsl410) {
   ASSERT_TRUE(std::filesystem::exists(KYVI_GLSLANG_VALIDATOR));
-  const char* names[] = {"debris_sim", "debris_atlas", "debris_render", "debris_tiles"};
-  const auto sources = fx::DebrisFragmentSources();
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    ASSERT_EQ(sources[i].rfind("#version 410 core\n", 0), 0u);
-    const Outcome outcome = Validate(names[i], sources[i]);
-    EXPECT_EQ(outcome.status, 0) << names[i] << ":\n" << outcome.output;
+  std::vector<std::pair<std::string, std::string>> programs;
+  const auto passes = fx::DebrisPassSources();
+  programs.emplace_back("debris_sim", passes[0]);
+  programs.emplace_back("debris_atlas", passes[1]);
+  programs.emplace_back("debris_tiles", passes[2]);
+  for (int shape = 0; shape < 9; ++shape)
+    programs.emplace_back("debris_render_" + std::to_string(shape), fx::DebrisRenderSource(shape));
+  for (const auto& [name, source] : programs) {
+    ASSERT_EQ(source.rfind("#version 410 core\n", 0), 0u);
+    const Outcome outcome = Validate(name, source);
+    EXPECT_EQ(outcome.status, 0) << name << ":\n" << outcome.output;
   }
 }
 
