@@ -301,13 +301,20 @@ void main()
         ivec2 tile = clamp(ivec2(uv * outSize / tileSize), ivec2(0), tiles - 1);
         lists = texelFetch(tileTex, tile, 0);
     }
-    for (int c = 0; c < 4; ++c) {
-        uint bits = uint(lists[c]);
-        while (bits != 0u) {
-            int b = findLSB(bits);
-            bits &= bits - 1u;
-            drawPiece(c * 24 + b);
+    // One loop over the listed pieces of all four channels: a software
+    // rasteriser runs a loop's body once even for pixels with nothing to do,
+    // so one loop costs one idle piece, four loops would cost four.
+    int c = 0;
+    uint bits = uint(lists[0]);
+    for (int visit = 0; visit < 96; ++visit) {
+        while (bits == 0u && c < 3) {
+            ++c;
+            bits = uint(lists[c]);
         }
+        if (bits == 0u) break;
+        int b = findLSB(bits);
+        bits &= bits - 1u;
+        drawPiece(c * 24 + b);
     }
 
     vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
