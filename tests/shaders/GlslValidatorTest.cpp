@@ -7,6 +7,7 @@
 #include "ShaderSources.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/ShaderAssembly.h"
+#include "fx/debris/Debris.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,22 @@ TEST(GlslValidator, AcceptsAssembledProgramsAsGlsl410) {
       {"memory_main", Wrapped(fx::AssembleMainProgram(kMemoryEffectSource, false, false))},
       {"memory_state", Wrapped(fx::AssembleStateVariant(kMemoryEffectSource))},
       {"memory_pre", Wrapped(fx::AssemblePreVariant(kMemoryEffectSource))}};
+  for (const auto& [name, source] : programs) {
+    ASSERT_EQ(source.rfind("#version 410 core\n", 0), 0u);
+    const Outcome outcome = Validate(name, source);
+    EXPECT_EQ(outcome.status, 0) << name << ":\n" << outcome.output;
+  }
+}
+
+TEST(GlslValidator, AcceptsTheDebrisProgramsAsGlsl410) {
+  ASSERT_TRUE(std::filesystem::exists(KYVI_GLSLANG_VALIDATOR));
+  std::vector<std::pair<std::string, std::string>> programs;
+  const auto passes = fx::DebrisPassSources();
+  programs.emplace_back("debris_sim", passes[0]);
+  programs.emplace_back("debris_atlas", passes[1]);
+  programs.emplace_back("debris_tiles", passes[2]);
+  for (int shape = 0; shape < 9; ++shape)
+    programs.emplace_back("debris_render_" + std::to_string(shape), fx::DebrisRenderSource(shape));
   for (const auto& [name, source] : programs) {
     ASSERT_EQ(source.rfind("#version 410 core\n", 0), 0u);
     const Outcome outcome = Validate(name, source);

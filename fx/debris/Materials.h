@@ -1,0 +1,34 @@
+// The debris materials: the "Material" option names a row of a constant table
+// that says how pieces behave (simulation constants) and how they look (render
+// constants). "Collide" scales the row's collision strength and "Ground"
+// switches the floor.
+#pragma once
+
+#include <array>
+
+namespace fx {
+
+struct MaterialRow {
+  float mG, mTau, mInherit, mPop, mSpin, mFlutA, mFlutW, mStretch, mExpand, mTwinkle, mAdditive, mLife, mSizeMin,
+      mSizeMax, mSpawn, mDrip, mQuant, mTurb;
+  int mShape;
+  float mSizeBy, mRest, mFric, mCollide;
+};
+
+inline constexpr int kMaterialRows = 10;
+// Option indices: 0 "None", 1 "Auto", 2.. the rows in table order.
+inline constexpr int kMaterialNone = 0;
+inline constexpr int kMaterialAuto = 1;
+
+const std::array<MaterialRow, kMaterialRows>& MaterialTable();
+
+// The table row for a "Material" value: the nearest option index (halves away
+// from zero); "Auto" is the effect's own row. Returns -1 for "None" and for a
+// value that is not finite. Rows are clamped to 0..9, so any other value,
+// however large or negative, names a real row.
+int ResolveMaterialRow(float materialValue, int autoMaterial);
+
+// Debris runs only with a material and an amount above 0.001.
+bool DebrisWanted(float materialValue, float amount);
+
+}  // namespace fx
