@@ -107,11 +107,24 @@ void main()
     float n = max(Lines, 1.0);
     float yi = floor(uv.y * n);
     // A pixel can be crossed by the line of the slot above or of its own slot
-    // or of any of the nine below it (lifted up to nine slots).
+    // or of any of the nine below it (lifted up to nine slots, a cut-off that
+    // shows at high Height with many lines).
+    // Only the slots whose line can reach this pixel are visited: a line
+    // rises at most Height * 0.15 above its slot centre, so a slot further
+    // below than that rise plus the line's reach cannot draw here, and the
+    // slot above can only when the reach is wider than half a slot. The
+    // bounds depend on the parameters alone; a hundredth of a pixel of margin
+    // keeps rounding from dropping a line that just touches.
+    float rise = Height * 0.15;
+    float reach = 1.0 + 1.5 * Line + 0.01;
+    int first = (rise < 0.0 || 0.5 / n * resolution.y < reach) ? -1 : 0;
+    int last = rise < 0.0 ? 9 : int(clamp(ceil(0.5 + n * rise + n * reach / max(resolution.y, 1.0)), -1.0, 9.0));
     float best = 0.0;
-    for (int k = -1; k <= 9; k++) {
+    for (int k = first; k <= last; k++) {
         float y0 = (yi - float(k) + 0.5) / n;
-        float yl = y0 + Height * 0.15 * LU(vec2(uv.x, y0));
+        // Brightness beyond 1 (a picture whose colour exceeds its alpha)
+        // lifts no further than full brightness does.
+        float yl = y0 + rise * clamp(LU(vec2(uv.x, y0)), 0.0, 1.0);
         float d = abs(uv.y - yl) * resolution.y;
         best = max(best, 1.0 - smoothstep(0.4 + 1.5 * Line, 1.0 + 1.5 * Line, d));
     }

@@ -48,22 +48,31 @@ Picture Ramp(float alpha) {
   return row;
 }
 
-Image Draw(const Picture& row, const Params& params) {
+// Rows of the same picture, top to bottom, kWidth texels each.
+std::vector<Vec4> Repeat(const Picture& row, int height) {
   std::vector<Vec4> texels;
-  for (int y = 0; y < kHeight; ++y) texels.insert(texels.end(), row.begin(), row.end());
-  const Texture input(kWidth, kHeight, texels);
+  for (int y = 0; y < height; ++y) texels.insert(texels.end(), row.begin(), row.end());
+  return texels;
+}
+
+Image DrawSource(std::string_view source, const std::vector<Vec4>& texels, const Params& params, int height) {
+  const Texture input(kWidth, height, texels);
   const Texture maskField(8, 8, Vec4{1, 1, 1, 1});
   const Texture physField(8, 8, Vec4{0, 0, 0, 0});
-  Program program(kQuorvelinParams, fx::AssembleMainProgram(quorvelin::EffectSource(), true, true));
+  Program program(kQuorvelinParams, fx::AssembleMainProgram(source, true, true));
   EXPECT_TRUE(program.Ready());
   if (!program.Ready()) return {};
-  return program.Render(kWidth, kHeight,
+  return program.Render(kWidth, height,
                         {{kInputUnit, input.Id()}, {kMaskFieldUnit, maskField.Id()}, {kPhysFieldUnit, physField.Id()}},
                         [&](ffgl::ShaderProgram& p) {
                           for (const auto& [name, value] : params) p.Set(name, value);
                           p.Set("fieldTexel", 1.0f / 480, 1.0f / 270);
                           p.Set("fxInertiaPre", 0.0f);
                         });
+}
+
+Image Draw(const Picture& row, const Params& params) {
+  return DrawSource(quorvelin::EffectSource(), Repeat(row, kHeight), params, kHeight);
 }
 
 // ---- The look on the CPU, in double, from its description.
@@ -218,6 +227,80 @@ TEST(Quorvelin, MixZeroReturnsTheInput) {
   ASSERT_EQ(out.height, kHeight);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) ExpectNear(out.At(x, y), input[x], 1e-6f, "(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+}
+
+// The look as first written: every pixel visits all eleven candidate slots.
+// The effect skips the slots whose line cannot reach the pixel; for any
+// picture whose colour does not exceed its alpha the result must not change
+// by a single bit.
+std::string EveryCandidateSource() {
+  const std::string source(quorvelin::EffectSource());
+  const std::string_view end = "// ---------------------------------------------------------------- end Orvo helpers\n";
+  const std::size_t helpersEnd = source.find(end);
+  EXPECT_NE(helpersEnd, std::string::npos);
+  return source.substr(0, helpersEnd + end.size()) + R"(
+void main()
+{
+    SETUP
+    float n = max(Lines, 1.0);
+    float yi = floor(uv.y * n);
+    float best = 0.0;
+    for (int k = -1; k <= 9; k++) {
+        float y0 = (yi - float(k) + 0.5) / n;
+        float yl = y0 + Height * 0.15 * LU(vec2(uv.x, y0));
+        float d = abs(uv.y - yl) * resolution.y;
+        best = max(best, 1.0 - smoothstep(0.4 + 1.5 * Line, 1.0 + 1.5 * Line, d));
+    }
+    best *= smoothstep(0.02, 0.25, field(uv).b);
+    fragColor = finish(hueRGB(Hue, Saturation) * best, max(a, best), uv);
+}
+)";
+}
+
+TEST(Quorvelin, VisitingOnlyTheSlotsThatCanReachAPixelDrawsTheSamePicture) {
+  const std::string everyCandidate = EveryCandidateSource();
+  // Bands of bright rows over dark ones: where a slot's own line is lifted
+  // away, the unlifted line of the slot above is the nearest one.
+  const auto bands = [](int height) {
+    std::vector<Vec4> texels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const float v = (y / 3) % 2 == 0 ? 0.0f : static_cast<float>(x + 1) / kWidth;
+        texels.push_back({v, v, v, 1});
+      }
+    return texels;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Vec4> input;
+    Params params;
+    int height;
+  };
+  const Case cases[] = {
+      {"defaults on a ramp", Repeat(Ramp(1), kHeight), Defaults(), kHeight},
+      {"white at full height, many lines (cut off)", Repeat(Flat({1, 1, 1, 1}), kHeight),
+       With(Defaults(), {{"Height", 1}, {"Lines", 250}}), kHeight},
+      {"few thick lines", Repeat(Ramp(1), kHeight), With(Defaults(), {{"Lines", 10}, {"Line", 1}, {"Height", 0.8f}}), kHeight},
+      {"half-covered ramp, thin lines", Repeat(Ramp(0.5f), kHeight), With(Defaults(), {{"Line", 0}, {"Lines", 120}}), kHeight},
+      {"height zero", Repeat(Ramp(1), kHeight), With(Defaults(), {{"Height", 0}}), kHeight},
+      {"bands, slots narrower than a line's reach", bands(kHeight), With(Defaults(), {{"Lines", 200}, {"Height", 0.2f}}), kHeight},
+      {"bands, slots wider than a line's reach", bands(kHeight), With(Defaults(), {{"Lines", 60}, {"Height", 0.2f}}), kHeight},
+  };
+  for (const Case& c : cases) {
+    const Image bounded = DrawSource(quorvelin::EffectSource(), c.input, c.params, c.height);
+    const Image full = DrawSource(everyCandidate, c.input, c.params, c.height);
+    ExpectImagesNear(bounded, full, 0.0f, c.name);
+  }
+}
+
+TEST(Quorvelin, ColourBeyondItsAlphaLiftsNoHigherThanFullBrightness) {
+  // Straight brightness 2 (colour twice its alpha) against straight white at
+  // the same alpha: with Mix 1 the input's own colour does not show, so the
+  // two pictures differ (beyond the rounding of the blend) only if the lines
+  // rise differently.
+  const Image over = Draw(Flat({1, 1, 1, 0.5f}), Defaults());
+  const Image white = Draw(Flat({0.5f, 0.5f, 0.5f, 0.5f}), Defaults());
+  ExpectImagesNear(over, white, 1e-6f, "colour twice its alpha");
 }
 
 }  // namespace
