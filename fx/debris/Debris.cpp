@@ -25,7 +25,9 @@ void BindUnits(std::initializer_list<PassTexture> textures) {
 
 void UnbindUnits(std::initializer_list<PassTexture> textures) {
   for (const PassTexture& input : textures) BindTexture(input.unit, 0);
-  glActiveTexture(GL_TEXTURE0);
+  // Inside a frame the tracked bindings put unit 0 back at the frame's end; a
+  // raw switch here would leave them believing another unit is active.
+  if (!InFrame()) glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace

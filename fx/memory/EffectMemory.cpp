@@ -73,7 +73,9 @@ void EffectMemory::Bind(const FrameContext&) const {
     BindTexture(units::kPre, pre_.Texture());
     glUniform2f(main_.preTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
   }
-  if (config_.stateEnabled || config_.echoCount > 0 || config_.preEnabled) glActiveTexture(GL_TEXTURE0);
+  // Inside a frame the tracked bindings put unit 0 back at the frame's end; a
+  // raw switch here would leave them believing another unit is active.
+  if (!InFrame() && (config_.stateEnabled || config_.echoCount > 0 || config_.preEnabled)) glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace fx
