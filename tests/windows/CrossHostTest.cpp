@@ -1,8 +1,9 @@
 // The Windows DLL in a Windows process (the Windows test host under Wine,
 // run once by the windows_host_under_wine fixture) against the Linux library
 // in the Linux host: the same frames to the pixel, the same parameter table,
-// repeated loading without trace, and shader errors reaching the host's log
-// callback and the debug output.
+// repeated loading without trace, shader errors reaching the host's log
+// callback and the debug output, and the performance log written into the
+// KyvFX folder of the Wine profile's Documents folder.
 #include "CrossHostCases.h"
 #include "Host.h"
 #include "PluginLibrary.h"
@@ -11,10 +12,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -135,6 +141,78 @@ TEST_F(WindowsHost, PassesTheShaderErrorToTheLogCallbackTheDebugOutputAndStandar
       found += line.rfind(where, 0) == 0 && line.find("Fragment Shader error: ") != std::string::npos &&
                line.find("undeclaredGainFactor") != std::string::npos;
     EXPECT_EQ(found, 1) << where << "\n" << Joined(lines);
+  }
+}
+
+// The host rendered five frames in one instance of 256x144 at the default
+// render scale (Auto, which is full size that small), the last one 5.5 s after
+// the others, with a "perf_on" marker in %USERPROFILE%\Documents\KyvFX\ and
+// FX_PERF set. That closes one 5 s window, or two when the first frame alone
+// took 5 s (the software renderer compiles shaders on first use).
+TEST_F(WindowsHost, AppendsItsPerformanceLinesInTheProfilesDocumentsKyvFXFolder) {
+  EXPECT_EQ(Joined(Problems(ReportLines("perf"))), "");
+  const std::string path = kOut + "/perf/KyvFX/perf.log";
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_TRUE(lines.size() == 1 || lines.size() == 2) << path << ":\n"
+                                                      << Joined(lines) << "the host's standard error:\n"
+                                                      << ReadFile(kOut + "/perf.stderr");
+
+  // The name is padded to 16 characters, the width right-aligned in 5 and the
+  // height left-aligned in 5, then " scale" and the percentage in 3.
+  const std::regex format(
+      "(\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)"
+      "  Kyvi Quorvelin      256x144   scale 100%"
+      "  ( *\\d+\\.\\d) fps"
+      "  gpu ( *-?\\d+\\.\\d\\d) ms \\(max ( *\\d+\\.\\d\\d)\\)"
+      "  cpu ( *\\d+\\.\\d\\d) ms \\(max ( *\\d+\\.\\d\\d)\\)");
+  const auto modified = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
+  const std::time_t copied = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(modified));
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, format));
+
+    // Numbers right-aligned in at least their field widths: fps 5, GPU 6, CPU 5.
+    const int widths[] = {5, 6, 6, 5, 5};
+    for (int i = 0; i < 5; ++i) {
+      const std::string field = m[7 + i];
+      EXPECT_TRUE(std::ssize(field) == widths[i] || (std::ssize(field) > widths[i] && field[0] != ' ')) << field;
+    }
+    const double fps = std::stod(m[7]), gpu = std::stod(m[8]), gpuMax = std::stod(m[9]);
+    const double cpu = std::stod(m[10]), cpuMax = std::stod(m[11]);
+    // At most five frames in a window of at least 5 s.
+    EXPECT_GT(fps, 0.0);
+    EXPECT_LE(fps, 1.0);
+    EXPECT_GT(cpu, 0.0);
+    EXPECT_LE(cpu, cpuMax);
+    // Either no timestamp pair was ready yet, or real GPU times.
+    if (gpu < 0.0) {
+      EXPECT_EQ(m[8].str(), " -1.00");
+      EXPECT_EQ(m[9].str(), "  0.00");
+    } else {
+      EXPECT_GT(gpu, 0.0);
+      EXPECT_LE(gpu, gpuMax);
+    }
+
+    // The local time of writing: a real date, close to when the file was copied out.
+    std::tm when{};
+    when.tm_year = std::stoi(m[1]) - 1900;
+    when.tm_mon = std::stoi(m[2]) - 1;
+    when.tm_mday = std::stoi(m[3]);
+    when.tm_hour = std::stoi(m[4]);
+    when.tm_min = std::stoi(m[5]);
+    when.tm_sec = std::stoi(m[6]);
+    when.tm_isdst = -1;
+    std::tm normalised = when;
+    const std::time_t written = std::mktime(&normalised);
+    EXPECT_TRUE(normalised.tm_mon == when.tm_mon && normalised.tm_mday == when.tm_mday &&
+                normalised.tm_hour == when.tm_hour && normalised.tm_min == when.tm_min &&
+                normalised.tm_sec == when.tm_sec)
+        << "not a calendar time";
+    EXPECT_LT(std::abs(std::difftime(copied, written)), 120.0);
   }
 }
 

@@ -11,7 +11,8 @@
 # exit, as is the Wine server; every Wine call runs under a timeout.
 # Exits non-zero when the prefix could not be made or a run of the host
 # crashed, timed out or could not start; problems the host found itself are
-# in its reports (out/render.txt, reload.txt, log.txt) for the tests to read.
+# in its reports (out/render.txt, reload.txt, log.txt, perf.txt) for
+# the tests to read.
 set -uo pipefail
 
 if (($# != 4)); then
@@ -99,15 +100,20 @@ run prefix 600 wine wineboot -i
 run render 600 wine "$host_exe" render "$(winpath "$plugin")" "$(winpath "$out")"
 run reload 600 wine "$host_exe" reload "$(winpath "$plugin")" 20 "$(winpath "$out")"
 run log 300 wine "$host_exe" log "$(winpath "$broken")" "$(winpath "$out")"
-# The performance log under Windows paths, for when the plugin writes one:
-# with KYVI_WINE_PERF_CHECK=1 the host renders once more with FX_PERF set and
-# a KyvFX folder in the profile's Documents folder, and the folder is copied
-# to out/perf/ for a test to look for its perf.log line. Off until then.
-if [[ ${KYVI_WINE_PERF_CHECK:-0} == 1 ]]; then
-  documents=$WINEPREFIX/drive_c/users/$(whoami)/Documents
-  mkdir -p "$documents/KyvFX" "$out/perf"
-  FX_PERF=1 run perf 600 wine "$host_exe" render "$(winpath "$plugin")" "$(winpath "$out/perf")"
-  cp -r "$documents/KyvFX" "$out/perf/" 2>/dev/null
+# The performance log under Windows paths: a "perf_on" marker in
+# %USERPROFILE%\Documents\KyvFX\ of the throw-away profile (found whatever
+# Wine maps the shell's Documents folder to) and FX_PERF set; the host renders
+# two frames more than 5 s apart, and the folder is copied to out/perf/ for a
+# test to read the perf.log line the plugin appended there.
+profile=$WINEPREFIX/drive_c/users/$(whoami)
+if [[ -d $profile ]]; then
+  kyvfx=$profile/Documents/KyvFX
+  mkdir -p "$kyvfx" "$out/perf" && : >"$kyvfx/perf_on"
+  FX_PERF=1 run perf 120 wine "$host_exe" perf "$(winpath "$plugin")" "$(winpath "$out")"
+  cp -r "$kyvfx" "$out/perf/"
+else
+  echo "run-under-wine: no Wine profile at $profile; the performance log is not checked" >&2
+  status=1
 fi
 timeout 60 wineserver -w
 exit $status

@@ -10,6 +10,10 @@
 //   kyvi_windows_host log <plugin.dll> <folder>
 //     instantiates a plugin whose shader does not compile: log.txt with what
 //     reached the log callback, the debug output and standard output
+//   kyvi_windows_host perf <plugin.dll> <folder>
+//     one instance, four frames back to back, then one more 5.5 s later on
+//     the wall clock, so a plugin whose performance log is switched on closes
+//     at least one 5 s window: perf.txt
 //
 // Each report has one finding a line ("problem: ..." for every GL error, GL
 // state left changed, failed call or missing file) and ends with "done" when
@@ -150,6 +154,31 @@ int Reload(const std::string& plugin, int times, const std::string& folder) {
   return report.Finish();
 }
 
+// The performance log's window is 5 s of wall-clock time and the plugin reads
+// the real clock, so the host waits that long before the last frame. The
+// first frame may itself take more than 5 s (the software renderer compiles
+// its shaders on first use) and close a window of its own.
+int Perf(const std::string& plugin, const std::string& folder) {
+  constexpr int kFrames = 5;
+  constexpr DWORD kPauseMs = 5500;
+  Report report(folder + "\\perf.txt");
+  ffglhost::Host host;
+  const ffglhost::PluginLibrary library(plugin);
+  {
+    ffglhost::PluginInstance instance(library, host, crosshost::kWidth, crosshost::kHeight);
+    report.Check("instantiation", FrameResult{FF_SUCCESS, {}, instance.InstantiationReport()});
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame == kFrames - 1) Sleep(kPauseMs);
+      ffglhost::FrameSettings settings;
+      settings.time = crosshost::FrameTime(frame);
+      report.Check("frame " + std::to_string(frame),
+                   instance.Process(crosshost::MovingDisc(crosshost::kWidth, crosshost::kHeight, frame), settings));
+    }
+    report.Check("de-instantiation", FrameResult{FF_SUCCESS, {}, instance.Deinstantiate()});
+  }
+  return report.Finish();
+}
+
 int Log(const std::string& plugin, const std::string& folder) {
   Report report(folder + "\\log.txt");
   ffglhost::Host host;
@@ -175,11 +204,12 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[1] == "render") return Render(args[2], args[3]);
     if (args.size() == 5 && args[1] == "reload") return Reload(args[2], std::atoi(args[3].c_str()), args[4]);
     if (args.size() == 4 && args[1] == "log") return Log(args[2], args[3]);
+    if (args.size() == 4 && args[1] == "perf") return Perf(args[2], args[3]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "error: %s\n", error.what());
     return 1;
   }
-  std::fputs("usage: kyvi_windows_host render|log <plugin.dll> <folder>\n"
+  std::fputs("usage: kyvi_windows_host render|log|perf <plugin.dll> <folder>\n"
              "       kyvi_windows_host reload <plugin.dll> <times> <folder>\n",
              stderr);
   return 2;
