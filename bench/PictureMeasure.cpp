@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -68,8 +69,14 @@ int main(int argc, char** argv) {
     // Image sequences are read at 25 pictures per second.
     for (int frame = 0; frame < frames; ++frame) {
       const double seconds = (frame + 0.5) / 25.0;
-      const ffglhost::Image pa = a.PictureAt(seconds, width, height);
-      const ffglhost::Image pb = b.PictureAt(seconds, width, height);
+      const std::optional<ffglhost::Image> pictureA = a.PictureAt(seconds, width, height);
+      const std::optional<ffglhost::Image> pictureB = b.PictureAt(seconds, width, height);
+      if (!pictureA || !pictureB) {
+        std::fprintf(stderr, "the sequences end before frame %d\n", frame);
+        return 1;
+      }
+      const ffglhost::Image& pa = *pictureA;
+      const ffglhost::Image& pb = *pictureB;
       fragmentsA += static_cast<double>(Fragments(pa));
       fragmentsB += static_cast<double>(Fragments(pb));
       share += DifferingShare(pa, pb, 8);

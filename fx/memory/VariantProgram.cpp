@@ -19,7 +19,7 @@ void VariantProgram::Release() {
   uniforms_.Reset();
 }
 
-void VariantProgram::SendKitUniforms(const FrameContext& ctx, float resolutionX, float resolutionY) const {
+void VariantProgram::SendKitUniforms(const FrameContext& ctx, float resolutionX, float resolutionY) {
   ffgl::DefaultUniformValues kit = ctx.kit;
   kit.resolutionX = resolutionX;
   kit.resolutionY = resolutionY;

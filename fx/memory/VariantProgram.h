@@ -22,8 +22,9 @@ class VariantProgram {
   bool IsReady() const { return program_.IsReady(); }
 
   // The program must be current. The kit's defaults with `resolution`
-  // replaced, then every parameter value.
-  void SendKitUniforms(const FrameContext& ctx, float resolutionX, float resolutionY) const;
+  // replaced, then every parameter value (only what changed since this
+  // program last received them).
+  void SendKitUniforms(const FrameContext& ctx, float resolutionX, float resolutionY);
 
   ffgl::ShaderProgram& Program() { return program_; }
   const ffgl::ShaderProgram& Program() const { return program_; }
