@@ -55,6 +55,13 @@ void EffectMemory::RunState(const FrameContext& ctx) {
 }
 
 void EffectMemory::Bind(const FrameContext&) const {
+  // A unit whose service is off holds no texture, so an effect that reads it
+  // anyway gets the fixed empty read instead of whatever an earlier pass of
+  // the frame left there (the frame's bindings are tracked, not reset per pass).
+  if (!StateInUse()) BindTexture(units::kState, 0);
+  if (!EchoInUse())
+    for (int echo = 0; echo < EchoHistory::kMaxFrames; ++echo) BindTexture(units::kEcho0 + static_cast<GLuint>(echo), 0);
+  if (!PreInUse()) BindTexture(units::kPre, 0);
   if (StateInUse()) {
     const Size size = state_.CurrentSize();
     BindTexture(units::kState, state_.LatestTexture());
