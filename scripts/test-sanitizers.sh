@@ -40,4 +40,4 @@ ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -R "$tests"
 corpus=$build_dir/fuzz-corpus
 mkdir -p "$corpus"
 "$build_dir/tests/fuzz/plugmain_fuzz" -max_total_time="$fuzz_seconds" -seed=1 -rss_limit_mb=4096 \
-  -timeout=60 -print_final_stats=1 -artifact_prefix="$build_dir/" "$corpus"
+  -timeout=60 -max_len=512 -len_control=0 -print_final_stats=1 -artifact_prefix="$build_dir/" "$corpus"

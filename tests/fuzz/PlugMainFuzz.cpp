@@ -53,6 +53,7 @@ struct World {
 World* world = nullptr;
 
 std::vector<void*> live;  // instances of the current input
+void* resident = nullptr; // an ordinary layer kept from input to input until one deletes it
 std::vector<void*> gone;  // deinstantiated ones, kept as stale handles
 int notAnInstance = 0;    // an address no instance ever had
 unsigned long long calls = 0, frames = 0;
@@ -103,19 +104,25 @@ FFGLViewportStruct Viewport(Bytes& in) {
   return {in.Byte() % 3u, in.Byte() % 3u, size[0], size[1]};
 }
 
+// Mostly a record a host could send, so that frames get drawn; now and then
+// one with any count, sizes, names and missing pointers.
 void Frame(Bytes& in) {
   static constexpr std::array<FFUInt32, 6> sides = {0, 1, 7, 16, 33, 64};
+  const bool odd = in.Byte() % 4 == 0;
   FFGLTextureStruct texture{in.Pick(sides), in.Pick(sides), 0, 0, 0};
+  if (!odd) texture.Width += 1, texture.Height += 1;
   texture.HardwareWidth = texture.Width + in.Byte() % 3 * (in.Byte() % 40);
   texture.HardwareHeight = texture.Height + in.Byte() % 3 * (in.Byte() % 40);
-  const std::uint8_t handle = in.Byte() % 5;
+  const std::uint8_t handle = in.Byte() % (odd ? 5 : 3);
   texture.Handle = handle < 3 ? world->textures[handle] : handle == 3 ? 0 : 9999;  // 9999: never made
-  FFGLTextureStruct* inputs[2] = {&texture, in.Byte() % 2 ? &texture : nullptr};
-  ProcessOpenGLStruct frame{in.Byte() % 3u, in.Byte() % 8 ? inputs : nullptr, world->framebuffer};
+  FFGLTextureStruct* inputs[2] = {&texture, odd && in.Byte() % 2 ? nullptr : &texture};
+  ProcessOpenGLStruct frame{odd ? in.Byte() % 3u : 1u, odd && in.Byte() % 4 == 0 ? nullptr : inputs,
+                            world->framebuffer};
   glBindFramebuffer(GL_FRAMEBUFFER, world->framebuffer);
   glViewport(0, 0, 1 + in.Byte() % 64, 1 + in.Byte() % 64);
-  const bool nullRecord = in.Byte() % 16 == 0;
-  if (Call(ffcode::PROCESS_OPENGL, Pointer(nullRecord ? nullptr : &frame), Instance(in)).UIntValue == FF_SUCCESS)
+  const bool nullRecord = odd && in.Byte() % 4 == 0;
+  void* instance = odd || live.empty() ? Instance(in) : live[in.Byte() % live.size()];
+  if (Call(ffcode::PROCESS_OPENGL, Pointer(nullRecord ? nullptr : &frame), instance).UIntValue == FF_SUCCESS)
     ++frames;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -208,6 +215,7 @@ void Instantiate(Bytes& in) {
 
 void Deinstantiate(void* instance) {
   Call(ffcode::DEINSTANTIATE_GL, Uint(0), instance);
+  if (instance == resident) resident = nullptr;
   for (auto it = live.begin(); it != live.end(); ++it)
     if (*it == instance) {
       live.erase(it);
@@ -253,16 +261,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
+  // Every input starts with one instance of an ordinary layer size: the
+  // resident one, made again only after an input deleted it (making one
+  // costs more than many frames).
+  if (!resident) {
+    Call(ffcode::INITIALISE_V2, Uint(0), nullptr);
+    const FFGLViewportStruct layer{0, 0, 128, 16};  // a wide layer: a small field grid, cheap frames
+    const FFMixed made = Call(ffcode::INSTANTIATE_GL, Pointer(&layer), nullptr);
+    if (made.UIntValue != FF_FAIL) resident = made.PointerValue;
+  }
+  if (resident) live.push_back(resident);
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
     switch (in.Byte() % 12) {
       case 0: Call(ffcode::INITIALISE_V2, Uint(0), nullptr); break;
       case 1:
         if (in.Byte() % 4 == 0) Call(ffcode::DEINITIALISE, Uint(0), nullptr);
         break;
+      // Making and deleting instances costs as much as many frames: rarer.
       case 2:
-        if (live.size() < 4) Instantiate(in);
+        if (in.Byte() % 4 == 0 && live.size() < 4) Instantiate(in);
         break;
-      case 3: Deinstantiate(Instance(in)); break;
+      case 3:
+        if (in.Byte() % 4 == 0) Deinstantiate(Instance(in));
+        break;
       case 4:
       case 5:
       case 6: Frame(in); break;
@@ -277,8 +298,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: Other(in); break;
     }
   }
-  // Every input starts from a clean library: no instance carries over.
-  while (!live.empty()) Deinstantiate(live.back());
+  // Nothing but the resident instance carries over to the next input.
+  while (!live.empty()) {
+    if (live.back() == resident)
+      live.pop_back();
+    else
+      Deinstantiate(live.back());
+  }
   Call(ffcode::DEINITIALISE, Uint(0), nullptr);
   return 0;
 }
