@@ -28,6 +28,11 @@ std::shared_ptr<ParamRange> ParamRange::Create(std::string name, float defaultVa
 ParamRange::ParamRange(std::string name, float defaultValue, Range range)
     : Param(std::move(name), fftype::STANDARD, defaultValue), range_(range) {}
 
+bool ParamRange::SetValue(float value) {
+  if (!std::isfinite(value)) return false;
+  return Param::SetValue(std::fmin(std::fmax(value, range_.min), range_.max));
+}
+
 std::shared_ptr<ParamOption> ParamOption::Create(std::string name, std::vector<std::string> labels,
                                                  unsigned defaultIndex) {
   return std::shared_ptr<ParamOption>(

@@ -53,6 +53,10 @@ class ParamRange final : public Param {
  public:
   static std::shared_ptr<ParamRange> Create(std::string name, float defaultValue, Range range);
   Range GetRange() const override { return range_; }
+  // A finite value outside the range is stored clamped to it, so shaders and
+  // the host's display never see more than the table declares; a value that
+  // is not finite is refused.
+  bool SetValue(float value) override;
 
  private:
   ParamRange(std::string name, float defaultValue, Range range);

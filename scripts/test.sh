@@ -2,7 +2,9 @@
 # Installs everything, builds the Linux tree and the Windows DLL, and runs
 # every test (unit tests, OpenGL tests on Mesa's software renderer through
 # headless EGL, the Windows DLL's export/import table check, and the Windows
-# test host run under Wine against the Linux library).
+# test host run under Wine against the Linux library), then a sanitizer build
+# of the plugin and part of its tests, and a bounded fuzz run on plugMain
+# (scripts/test-sanitizers.sh).
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,6 +28,9 @@ export MESA_GL_VERSION_OVERRIDE=4.1
 export MESA_GLSL_VERSION_OVERRIDE=410
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --no-tests=error || status=$?
+
+step "sanitizers and fuzzing"
+bash "$root_dir/scripts/test-sanitizers.sh" || status=$?
 
 step "done (exit $status)"
 exit $status

@@ -40,6 +40,14 @@ bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
   return true;
 }
 
+void RenderTarget::Drop() {
+  framebuffer_.Drop();
+  renderbuffer_.Drop();
+  texture_.Drop();
+  width_ = height_ = 0;
+  internalFormat_ = 0;
+}
+
 void RenderTarget::Release() {
   width_ = 0;
   height_ = 0;

@@ -20,6 +20,9 @@ class RenderTarget {
   // callers release before re-creating. Contents after creation are undefined.
   bool Create(GLuint width, GLuint height, GLenum internalFormat);
   void Release();
+  // Forgets the GL names without any GL call (for when no GL may be called
+  // at all, such as at library unload); the target is then empty.
+  void Drop();
   // Clears to transparent black. Outside a frame the framebuffer bindings
   // are restored; the viewport and clear colour are never changed.
   void Clear() const;

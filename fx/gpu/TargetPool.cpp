@@ -13,11 +13,34 @@ namespace {
 // gigabytes or leave a GL error in the host's context.
 constexpr int kLargestSide = 16384;
 
-// Deliberately leaked: instances may release their handles during static
-// destruction at process exit, after a static vector would already be gone.
+// Set once the pool has been torn down at unload. A plain flag without a
+// destructor, so it can still be read afterwards.
+bool poolClosed = false;
+
+// The pool lives as long as the library. When the library is unloaded (or
+// the process ends), what is still pooled belongs to instances the host never
+// deinstantiated: the entries' memory is freed but their GL names are
+// dropped, never deleted, since no context need be current then and the
+// driver may already be gone. Instances destroyed later in the same static
+// destruction find the pool closed and only empty their handles.
+struct PoolStorage {
+  std::vector<TargetPoolEntry*> entries;
+  PoolStorage() = default;
+  PoolStorage(const PoolStorage&) = delete;
+  PoolStorage& operator=(const PoolStorage&) = delete;
+  ~PoolStorage() {
+    for (TargetPoolEntry* entry : entries) {
+      entry->target.Drop();  // so that its destructor makes no GL call
+      delete entry;
+    }
+    entries.clear();
+    poolClosed = true;
+  }
+};
+
 std::vector<TargetPoolEntry*>& Pool() {
-  static auto* const pool = new std::vector<TargetPoolEntry*>();
-  return *pool;
+  static PoolStorage storage;
+  return storage.entries;
 }
 
 bool Serves(const TargetPoolEntry& entry, platform::GLContextHandle context, int width,
@@ -69,9 +92,9 @@ void FreeEntry(TargetPoolEntry* entry) {
 
 bool AcquirePooledTarget(PoolHandle& handle, int width, int height) {
   const platform::GLContextHandle context = platform::CurrentGLContext();
-  if (handle && Serves(*handle, context, width, height)) return true;
+  if (!poolClosed && handle && Serves(*handle, context, width, height)) return true;
   ReleasePooledTarget(handle);
-  if (!context || !DrawableSize(width, height)) return false;
+  if (poolClosed || !context || !DrawableSize(width, height)) return false;
   if (TargetPoolEntry* shared = FindShared(context, width, height)) {
     ++shared->references;
     handle = shared;
@@ -83,7 +106,7 @@ bool AcquirePooledTarget(PoolHandle& handle, int width, int height) {
 
 void ReleasePooledTarget(PoolHandle& handle) {
   TargetPoolEntry* entry = std::exchange(handle, nullptr);
-  if (!entry || --entry->references > 0) return;
+  if (poolClosed || !entry || --entry->references > 0) return;  // a closed pool freed the entry already
   std::vector<TargetPoolEntry*>& pool = Pool();
   const auto found = std::find(pool.begin(), pool.end(), entry);
   if (found != pool.end()) pool.erase(found);

@@ -5,6 +5,10 @@
 // and never expect its contents to survive to the next call.
 //
 // No lock: the host makes one plugin call at a time.
+//
+// At unload the pool frees the memory of whatever is still pooled without a
+// GL call (the names are dropped); handles released after that are only
+// emptied, and no target is handed out any more.
 #pragma once
 
 #include "Platform.h"
@@ -35,7 +39,7 @@ bool AcquirePooledTarget(PoolHandle& handle, int width, int height);
 // Empties the handle; the last user of an entry frees it.
 void ReleasePooledTarget(PoolHandle& handle);
 
-// The process-wide sequence, for tests and diagnostics.
+// The process-wide sequence, for tests and diagnostics; not after unload.
 const std::vector<TargetPoolEntry*>& PooledTargets();
 
 }  // namespace fx

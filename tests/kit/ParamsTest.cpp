@@ -50,6 +50,19 @@ TEST(Param, RefusedValuesKeepThePreviousOne) {
   EXPECT_EQ(scope->GetIndex(), 1u);
 }
 
+TEST(ParamRange, FiniteValuesOutsideTheRangeAreStoredClamped) {
+  auto lines = ParamRange::Create("Lines", 70.0f, {10.0f, 250.0f});
+  struct Case {
+    float sent, stored;
+  } cases[] = {{120.0f, 120.0f}, {10.0f, 10.0f},  {250.0f, 250.0f}, {5.0f, 10.0f},
+               {-1e30f, 10.0f},  {251.0f, 250.0f}, {3.4e38f, 250.0f}, {0.0f, 10.0f}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(lines->SetValue(c.sent)) << c.sent;
+    EXPECT_EQ(lines->GetValue(), c.stored) << c.sent;
+  }
+  EXPECT_EQ(lines->GetDisplayText(), "10");
+}
+
 TEST(CommonParams, MaskPresetsChooseScopeAndSourceDefaults) {
   struct Case {
     int preset;

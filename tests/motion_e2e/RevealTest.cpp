@@ -55,7 +55,8 @@ class Reveal : public HostTest {
 
   std::unique_ptr<ffglhost::PluginInstance> Lines(const char* motionMode, float motion) {
     auto instance = std::make_unique<ffglhost::PluginInstance>(*library_, HostGL(), kWidth, kHeight);
-    instance->SetParameter("Lines", 6.0f);
+    instance->SetParameter("Lines", 10.0f);  // the fewest lines there can be
+    instance->SetParameter("Line", 0.0f);    // and the thinnest, so most of the effect is black
     instance->SetParameter("Height", 0.0f);   // straight lines: the effect is black with white stripes
     instance->SetParameter("Inertia", 0.0f);  // nothing displaced, so effect pixels match exactly
     instance->SetParameterText("Motion_Mode", motionMode);

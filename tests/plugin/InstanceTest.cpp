@@ -73,6 +73,23 @@ TEST_F(QuorvelinInstances, RefusedValuesLeaveThePreviousInPlace) {
   plugin_->Uint(ffcode::DEINSTANTIATE_GL, 0u, instance);
 }
 
+// A host (or a saved set) may send any finite number; shaders and the host's
+// display must only ever see values inside the declared range.
+TEST_F(QuorvelinInstances, OutOfRangeValuesAreClampedToTheDeclaredRange) {
+  void* instance = Instantiate();
+  ASSERT_NE(instance, nullptr);
+  struct Case {
+    FFUInt32 index;  // Lines 10..250, Edge_Smooth 0..1, Inertia 0..2
+    float sent, readBack;
+  } cases[] = {{0, 5.0f, 10.0f}, {0, 1e9f, 250.0f}, {16, 215.0f, 1.0f}, {16, -0.5f, 0.0f}, {17, 2.5f, 2.0f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(plugin_->SetParameter(instance, c.index, c.sent), FF_SUCCESS) << c.index << " " << c.sent;
+    EXPECT_EQ(Value(instance, c.index), c.readBack) << c.index << " " << c.sent;
+  }
+  EXPECT_STREQ(plugin_->Text(ffcode::GET_PARAMETER_DISPLAY, 17, instance), "2");
+  plugin_->Uint(ffcode::DEINSTANTIATE_GL, 0u, instance);
+}
+
 TEST_F(QuorvelinInstances, DisplayTextIsShortAndTerminated) {
   void* instance = Instantiate();
   ASSERT_NE(instance, nullptr);

@@ -1,0 +1,9 @@
+// A library that uses the target pool, loaded and unloaded as a host loads and
+// unloads the plugin.
+#include "fx/core/TargetPool.h"
+
+#include <cstddef>
+
+extern "C" __attribute__((visibility("default"))) std::size_t KyviPooledTargetCount() {
+  return fx::PooledTargets().size();
+}
