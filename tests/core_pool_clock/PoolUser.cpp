@@ -1,6 +1,6 @@
 // A library that uses the target pool, loaded and unloaded as a host loads and
 // unloads the plugin.
-#include "fx/core/TargetPool.h"
+#include "fx/gpu/TargetPool.h"
 
 #include <cstddef>
 
