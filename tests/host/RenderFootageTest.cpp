@@ -298,12 +298,13 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments, const std::
 
 TEST(RenderFootage, TheSummaryStartsOnALineOfItsOwnAfterTheProgressBar) {
   kyvitest::ScratchDir scratch;
-  // Long enough for the bar to appear (it waits half a second).
+  // Long enough for the bar to appear (it waits half a second): an idle
+  // machine takes seconds here, where 60 frames at 640x360 took 0.4 s.
   const std::string text = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
-                                          "--size", "640x360", "--frames", "60", "--output", scratch / "bar.mp4"});
+                                          "--size", "1280x720", "--frames", "120", "--output", scratch / "bar.mp4"});
   ASSERT_NE(text.find("frames"), std::string::npos) << text;
   ASSERT_NE(text.find("fps"), std::string::npos) << text;
-  const std::size_t summary = text.find("Rendered 60 frames");
+  const std::size_t summary = text.find("Rendered 120 frames");
   ASSERT_NE(summary, std::string::npos) << text;
   ASSERT_NE(text.find("] "), std::string::npos) << "the bar was never drawn: " << text;
   // What the terminal shows on the summary's line before it: nothing left of
