@@ -3,6 +3,7 @@
 // performance log's frame start and end, each off and on; plus the heap
 // allocations per frame (expected: none once running, log lines included).
 // On, the timers wait for the GPU every frame.
+#include "AllocationCounter.h"
 #include "GL.h"
 #include "Host.h"
 #include "fx/diagnostics/FrameTimers.h"
@@ -11,22 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,10 +30,10 @@ void PassTimers(benchmark::State& state) {
   fx::FrameTimers timers;
   long count = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = bench::AllocationsSoFar();
     for (int group = 0; group < fx::kPassGroupCount; ++group) timers.BeginGroup(group);
     timers.FrameEnd();
-    count += allocations.load() - before;
+    count += bench::AllocationsSoFar() - before;
   }
   timers.Release();
   fx::SetPassTimeReportStream(nullptr);
@@ -67,10 +54,10 @@ void PerformanceLog(benchmark::State& state) {
   log.FrameEnd(1920, 1080, 1.0f);
   long count = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = bench::AllocationsSoFar();
     log.FrameStart();
     log.FrameEnd(1920, 1080, 1.0f);
-    count += allocations.load() - before;
+    count += bench::AllocationsSoFar() - before;
   }
   log.ReleaseGL();
   ReportAllocations(state, count);

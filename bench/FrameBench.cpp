@@ -4,6 +4,7 @@
 // (expected: none). The frames are raw PROCESS_OPENGL calls followed by
 // glFinish, so the time is the plugin's GPU work on this machine and the
 // allocation count is the plugin's alone.
+#include "AllocationCounter.h"
 #include "Host.h"
 #include "HostGL.h"
 #include "PluginInstance.h"
@@ -12,24 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every allocation in the process, the plugin's included (the plugin
-// library resolves operator new through the executable).
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,9 +56,9 @@ void TimeFrames(benchmark::State& state, const ffglhost::PluginLibrary& library,
       library.CallWith(ffcode::SET_TIME, &time, instance.Id());
       state.ResumeTiming();
     }
-    const long before = allocations.load();
+    const long before = bench::AllocationsSoFar();
     benchmark::DoNotOptimize(library.CallWith(ffcode::PROCESS_OPENGL, &frame, instance.Id()));
-    pluginAllocations += allocations.load() - before;
+    pluginAllocations += bench::AllocationsSoFar() - before;
     glFinish();
     ++frames;
   }
