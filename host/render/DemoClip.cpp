@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
+#include <cstdint>
 
 namespace ffglrender {
 namespace {
@@ -67,8 +67,11 @@ Pose PoseAt(double t) {
   return pose;
 }
 
+constexpr std::size_t kParts = 13;
+using Parts = std::array<Part, kParts>;
+
 // The figure in its own units: feet at y = 0, head top near y = 1, facing +x.
-std::vector<Part> Skeleton(const Pose& pose, bool back) {
+Parts Skeleton(const Pose& pose, bool back) {
   const double s = pose.swing;
   const double legA = 0.45 * s * std::sin(pose.stride), legB = -legA;
   const double armA = -0.5 * s * std::sin(pose.stride) + 0.08, armB = 0.5 * s * std::sin(pose.stride) + 0.08;
@@ -84,7 +87,7 @@ std::vector<Part> Skeleton(const Pose& pose, bool back) {
   const Vec footA = limb(kneeA, legA - 0.35 * s * std::max(0.0, -std::cos(pose.stride)), 0.23);
   const Vec footB = limb(kneeB, legB - 0.35 * s * std::max(0.0, std::cos(pose.stride)), 0.23);
   const Vec elbowA = limb(shoulder, armA, 0.17), elbowB = limb(shoulder, armB, 0.17);
-  return {
+  return {{
       {hip, kneeB, 0.055, dark},          {kneeB, footB, 0.05, dark},
       {shoulder, elbowB, 0.045, shirt},   {elbowB, limb(elbowB, armB + 0.4, 0.16), 0.04, skin},
       {hip, kneeA, 0.058, trousers},      {kneeA, footA, 0.052, trousers},
@@ -94,12 +97,12 @@ std::vector<Part> Skeleton(const Pose& pose, bool back) {
       {{0.0, 0.79}, {0.0, 0.84}, 0.04, skin},
       {{0.0, 0.91}, {0.01, 0.91}, 0.075, back ? std::array<double, 3>{0.25, 0.15, 0.08} : skin},
       {shoulder, elbowA, 0.047, shirt},   {elbowA, limb(elbowA, armA + 0.4, 0.16), 0.042, skin},
-  };
+  }};
 }
 
 // Turns and leans the figure: mirrored and squeezed as it turns round,
 // tilted about the feet.
-std::vector<Part> Placed(std::vector<Part> parts, const Pose& pose) {
+void Place(Parts& parts, const Pose& pose) {
   const double c = std::cos(pose.lean), s = std::sin(pose.lean);
   const auto place = [&](Vec p) {
     p.x *= pose.facing;
@@ -109,44 +112,73 @@ std::vector<Part> Placed(std::vector<Part> parts, const Pose& pose) {
     part.a = place(part.a);
     part.b = place(part.b);
   }
-  return parts;
 }
+
+// A part's box in figure units, grown by its radius and the soft edge: a
+// part outside it is too far to colour or soften the pixel. `first` and
+// `last` bound, in whole pixels and with a pixel to spare, the columns
+// whose centres can fall inside it.
+struct Box {
+  double x0, y0, x1, y1;
+  int first, last;
+};
 
 }  // namespace
 
-ffglhost::Image DemoFrame(double seconds, int width, int height) {
-  ffglhost::Image image(width, height);
+void DrawDemoFrame(double seconds, int width, int height, ffglhost::Image& out) {
+  if (out.width != width || out.height != height || out.pixels.size() != static_cast<std::size_t>(width) * height * 4)
+    out = ffglhost::Image(width, height);
+  else
+    std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
   const double t = std::fmod(std::max(seconds, 0.0), kDemoClipSeconds);
   const Pose pose = PoseAt(t);
-  const std::vector<Part> parts = Placed(Skeleton(pose, pose.facing < 0.0), pose);
+  Parts parts = Skeleton(pose, pose.facing < 0.0);
+  Place(parts, pose);
   const double unit = 0.78 * height;  // figure height in pixels
   const Vec feet{pose.x * width, 0.08 * height};
   const double edge = 1.6 / unit;  // soft edge half-width: 1.6 pixels
   const int x0 = std::max(0, static_cast<int>(feet.x - 0.6 * unit)), x1 = std::min(width, static_cast<int>(feet.x + 0.6 * unit));
   const int y1 = std::min(height, static_cast<int>(feet.y + 1.1 * unit));
-  // Each part's box, grown by its radius and the soft edge: a part outside
-  // it is too far to colour or soften the pixel, so it is not measured.
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  std::vector<Box> boxes;
-  for (const Part& part : parts) {
+  std::array<Box, kParts> boxes;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    const Part& part = parts[i];
     const double r = part.radius + edge + 1e-9;
-    boxes.push_back({std::min(part.a.x, part.b.x) - r, std::min(part.a.y, part.b.y) - r, std::max(part.a.x, part.b.x) + r,
-                     std::max(part.a.y, part.b.y) + r});
+    Box& box = boxes[i];
+    box = {std::min(part.a.x, part.b.x) - r, std::min(part.a.y, part.b.y) - r, std::max(part.a.x, part.b.x) + r,
+           std::max(part.a.y, part.b.y) + r, 0, -1};
+    // Column x has its centre at figure x (x + 0.5 - feet.x) / unit.
+    const double from = std::floor(box.x0 * unit + feet.x - 0.5) - 1.0, to = std::ceil(box.x1 * unit + feet.x - 0.5) + 1.0;
+    box.first = static_cast<int>(std::clamp(from, static_cast<double>(x0), static_cast<double>(x1)));
+    box.last = static_cast<int>(std::clamp(to, static_cast<double>(x0) - 1.0, static_cast<double>(x1) - 1.0));
   }
-  for (int y = 0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const Vec p{(x + 0.5 - feet.x) / unit, (y + 0.5 - feet.y) / unit};
+  // Row by row, only the parts whose boxes the row crosses, and on each row
+  // only the columns their boxes span: most of the figure's surroundings are
+  // empty and cost nothing. Each pixel sees exactly the parts the full test
+  // would let through, in the same order, so the picture is the same.
+  std::array<std::size_t, kParts> active{};
+  for (int y = 0; y < y1; ++y) {
+    const double py = (y + 0.5 - feet.y) / unit;
+    std::size_t count = 0;
+    int rowFirst = x1, rowLast = x0 - 1;
+    for (std::size_t i = 0; i < kParts; ++i) {
+      const Box& box = boxes[i];
+      if (py < box.y0 || py > box.y1 || box.first > box.last) continue;
+      active[count++] = i;
+      rowFirst = std::min(rowFirst, box.first);
+      rowLast = std::max(rowLast, box.last);
+    }
+    std::uint8_t* row = out.Row(y);
+    for (int x = rowFirst; x <= rowLast; ++x) {
+      const Vec p{(x + 0.5 - feet.x) / unit, py};
       // Parts are listed back to front: the front-most part covering the
       // pixel gives its colour; at the soft edge, the nearest part does.
       double nearest = 1e9;
       const Part* closest = nullptr;
       const Part* front = nullptr;
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        const Box& box = boxes[i];
-        if (p.x < box.x0 || p.x > box.x1 || p.y < box.y0 || p.y > box.y1) continue;
-        const Part& part = parts[i];
+      for (std::size_t k = 0; k < count; ++k) {
+        const Box& box = boxes[active[k]];
+        if (x < box.first || x > box.last || p.x < box.x0 || p.x > box.x1) continue;
+        const Part& part = parts[active[k]];
         const double d = CapsuleDistance(p, part);
         if (d < nearest) nearest = d, closest = &part;
         if (d < 0.0) front = &part;
@@ -156,12 +188,17 @@ ffglhost::Image DemoFrame(double seconds, int width, int height) {
       if (alpha <= 0.0 || !top) continue;
       // Light from the upper left, so shapes read as round.
       const double shade = std::clamp(0.8 + 0.5 * (p.y - 0.5) * 0.6 - 0.25 * std::fabs(p.x) / 0.15, 0.45, 1.1);
-      ffglhost::Rgba8 pixel{};
+      std::uint8_t* pixel = row + static_cast<std::ptrdiff_t>(x) * 4;
       for (int c = 0; c < 3; ++c)
         pixel[c] = static_cast<std::uint8_t>(std::lround(std::clamp(top->colour[c] * shade, 0.0, 1.0) * alpha * 255.0));
       pixel[3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0));
-      image.Set(x, y, pixel);
     }
+  }
+}
+
+ffglhost::Image DemoFrame(double seconds, int width, int height) {
+  ffglhost::Image image;
+  DrawDemoFrame(seconds, width, height, image);
   return image;
 }
 
