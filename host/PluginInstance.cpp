@@ -37,14 +37,16 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Runs one plugin call between two state snapshots and collects the GL
 // errors it raised. Errors pending before the call are the host's own and are
-// reported as such.
+// reported as such. The snapshots are the caller's, reused call after call,
+// so a clean call allocates nothing.
 template <class Call>
-CallReport Checked(Host& host, Call&& call) {
+CallReport Checked(Host& host, GLStateSnapshot& before, GLStateSnapshot& after, Call&& call) {
   CallReport report;
   for (std::string& error : host.TakeGLErrors()) report.glErrors.push_back("before the plugin's call: " + error);
-  const GLStateSnapshot before = GLStateSnapshot::Capture();
+  before.Recapture();
   call();
-  report.stateChanges = before.DifferencesTo(GLStateSnapshot::Capture());
+  after.Recapture();
+  before.AppendDifferences(after, report.stateChanges);
   for (std::string& error : host.TakeGLErrors()) report.glErrors.push_back(std::move(error));
   return report;
 }
@@ -84,7 +86,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int wid
   const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
   FFMixed answer{};
   OutputCapture out(STDOUT_FILENO), err(STDERR_FILENO);
-  instantiationReport_ = Checked(host_, [&] { answer = library_.CallWith(ffcode::INSTANTIATE_GL, &viewport); });
+  instantiationReport_ = Checked(host_, before_, after_, [&] { answer = library_.CallWith(ffcode::INSTANTIATE_GL, &viewport); });
   instantiationLog_ = out.Finish();
   const std::string errorLog = err.Finish();
   // Plugins print their shader log to standard output, some to standard
@@ -100,7 +102,7 @@ PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int wid
   Replay(errorLog, STDERR_FILENO);
   id_ = answer.PointerValue;
   const SetHostinfoStruct hostInfo{"ffglhost", "1.0"};
-  CallReport hostInfoReport = Checked(host_, [&] { library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_); });
+  CallReport hostInfoReport = Checked(host_, before_, after_, [&] { library_.CallWith(ffcode::SET_HOSTINFO, &hostInfo, id_); });
   for (std::string& error : hostInfoReport.glErrors) instantiationReport_.glErrors.push_back("SET_HOSTINFO: " + error);
   for (std::string& change : hostInfoReport.stateChanges)
     instantiationReport_.stateChanges.push_back("SET_HOSTINFO: " + change);
@@ -122,7 +124,7 @@ CallReport PluginInstance::Deinstantiate() {
   if (!id_) return {};
   host_.MakeCurrent();
   FFResult result = FF_FAIL;
-  CallReport report = Checked(host_, [&] { result = library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_).UIntValue; });
+  CallReport report = Checked(host_, before_, after_, [&] { result = library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_).UIntValue; });
   if (result != FF_SUCCESS) report.glErrors.push_back("DEINSTANTIATE_GL failed");
   id_ = nullptr;
   return report;
@@ -199,24 +201,30 @@ void PluginInstance::PrepareHostState(const FrameSettings& settings) {
 FrameResult PluginInstance::Process(const Image& input, const FrameSettings& settings) {
   host_.MakeCurrent();
   input_.Upload(input, settings.hardwareWidth, settings.hardwareHeight);
-  return ProcessTextures({input_.Record()}, settings);
+  FFGLTextureStruct record = input_.Record();
+  return Draw(&record, 1, settings);
 }
 
 FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> inputs, const FrameSettings& settings) {
   host_.MakeCurrent();
+  return Draw(inputs.data(), inputs.size(), settings);
+}
+
+FrameResult PluginInstance::Draw(FFGLTextureStruct* inputs, std::size_t count, const FrameSettings& settings) {
   // Time, beat and parameter calls must leave GL alone as much as the frame.
-  CallReport before = Checked(host_, [&] {
+  CallReport before = Checked(host_, before_, after_, [&] {
     SendClock(settings);
     SendChangedParameters();
   });
   PrepareHostState(settings);
 
-  std::vector<FFGLTextureStruct*> pointers;
-  for (FFGLTextureStruct& texture : inputs) pointers.push_back(&texture);
-  ProcessOpenGLStruct frame{static_cast<FFUInt32>(pointers.size()), pointers.empty() ? nullptr : pointers.data(),
+  // Kept between frames: its capacity is reused.
+  pointers_.clear();
+  for (std::size_t i = 0; i < count; ++i) pointers_.push_back(&inputs[i]);
+  ProcessOpenGLStruct frame{static_cast<FFUInt32>(pointers_.size()), pointers_.empty() ? nullptr : pointers_.data(),
                             framebuffer_->Name()};
   FrameResult result;
-  result.report = Checked(host_, [&] { result.result = library_.CallWith(ffcode::PROCESS_OPENGL, &frame, id_).UIntValue; });
+  result.report = Checked(host_, before_, after_, [&] { result.result = library_.CallWith(ffcode::PROCESS_OPENGL, &frame, id_).UIntValue; });
   for (std::string& error : before.glErrors) result.report.glErrors.push_back("time or parameter call: " + error);
   for (std::string& change : before.stateChanges)
     result.report.stateChanges.push_back("time or parameter call: " + change);

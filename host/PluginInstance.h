@@ -7,6 +7,7 @@
 #pragma once
 
 #include "FFGLTypes.h"
+#include "GLStateSnapshot.h"
 #include "HostFramebuffer.h"
 #include "Image.h"
 #include "InputTexture.h"
@@ -86,7 +87,9 @@ class PluginInstance {
   std::string ParameterDisplay(std::string_view name);
 
   // One frame with `input` as the only input texture. The report covers the
-  // time, beat and parameter calls before the frame as well.
+  // time, beat and parameter calls before the frame as well. A clean frame
+  // without read-back allocates nothing once the first frame is done (the
+  // input texture is reused while its size stays).
   FrameResult Process(const Image& input, const FrameSettings& settings = {});
   // One frame with texture records of the caller's making (may be empty or
   // deliberately wrong, to see how the plugin copes).
@@ -102,12 +105,15 @@ class PluginInstance {
   void SendChangedParameters();
   void SendClock(const FrameSettings& settings);
   void PrepareHostState(const FrameSettings& settings);
+  FrameResult Draw(FFGLTextureStruct* inputs, std::size_t count, const FrameSettings& settings);
 
   const PluginLibrary& library_;
   Host& host_;
   void* id_ = nullptr;
   std::unique_ptr<HostFramebuffer> framebuffer_;
   InputTexture input_;
+  GLStateSnapshot before_, after_;              // reused around every call
+  std::vector<FFGLTextureStruct*> pointers_;  // the frame's input records
   std::vector<float> wanted_;
   std::vector<float> sent_;
   std::string instantiationLog_;
