@@ -4,35 +4,93 @@
 // thread, frames read back asynchronously. Prints the wall time, the time
 // of the host's frame call (input upload and the plugin, until the GPU has
 // finished it) and the share of wall time outside it, which is what the
-// pipeline costs beyond the plugin.
+// pipeline costs beyond the plugin, with where the plugin's thread spent
+// that time.
+//
+// Then the heap allocations of the frame loop: a render of 2N frames less
+// one of N frames, over N, is what each further frame allocates with
+// operator new (the plugin's included). Counted for the demo and for
+// footage whose sound must be re-encoded (PCM into MP4 becomes AAC), made
+// with the ffmpeg command and scaled up to the render size.
+//
+//   render_bench [FRAMES] [WxH]
+#include "AllocationCounter.h"
 #include "Options.h"
 #include "RenderCommand.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Arguments(const std::string& size, int frames, const std::string& output) {
+  return {"--plugin", KYVI_TEST_EFFECT_PATH, "--size", size, "--frames", std::to_string(frames), "--output", output, "-y",
+          "--quiet"};
+}
+
+void Timed(const std::string& size, const std::string& frames, const std::string& output, bool fastEncoder) {
+  std::vector<std::string> arguments = Arguments(size, std::stoi(frames), output);
+  // "fast": the same, with an encoder setting that takes little time, to
+  // show the pipeline's own share apart from H.264's.
+  if (fastEncoder) arguments.insert(arguments.end(), {"--crf", "51"});
+  ffglrender::RenderStats stats;
+  ffglrender::RunRender(ffglrender::ParseOptions(arguments), [] { return false; }, &stats);
+  fs::remove(output);
+  const double outside = stats.wallSeconds > 0.0 ? 1.0 - stats.processSeconds / stats.wallSeconds : 0.0;
+  const auto perFrame = [&](double seconds) { return 1000.0 * seconds / stats.frames; };
+  std::printf("%s H.264, %d frames, crf %s: wall %.2f s (%.1f fps), in the frame call %.2f s (%.1f ms/frame), outside it %.1f %%\n",
+              size.c_str(), stats.frames, fastEncoder ? "51" : "18", stats.wallSeconds, stats.frames / stats.wallSeconds,
+              stats.processSeconds, perFrame(stats.processSeconds), 100.0 * outside);
+  std::printf("  busy: decoding %.1f ms/frame, encoding %.1f ms/frame\n", perFrame(stats.decodeSeconds),
+              perFrame(stats.encodeSeconds));
+  std::printf("  outside the frame call: waiting for input %.1f, read-back %.1f, waiting for the encoder %.1f ms/frame\n",
+              perFrame(stats.inputWaitSeconds), perFrame(stats.readbackSeconds), perFrame(stats.outputWaitSeconds));
+}
+
+long AllocationsOfRender(std::vector<std::string> arguments) {
+  const long before = bench::AllocationsSoFar();
+  ffglrender::RunRender(ffglrender::ParseOptions(arguments), [] { return false; });
+  return bench::AllocationsSoFar() - before;
+}
+
+void AllocationsPerFrame(const char* what, std::vector<std::string> arguments, const std::string& size, const std::string& output) {
+  constexpr int kFrames = 30;
+  const auto run = [&](int frames) {
+    std::vector<std::string> all = Arguments(size, frames, output);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return AllocationsOfRender(all);
+  };
+  run(kFrames);  // once first, so that one-time set-up in libraries is not counted
+  const long shorter = run(kFrames), longer = run(2 * kFrames);
+  fs::remove(output);
+  std::printf("allocations per frame, %s: %.2f (%ld for %d frames, %ld for %d)\n", what,
+              static_cast<double>(longer - shorter) / kFrames, shorter, kFrames, longer, 2 * kFrames);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string frames = argc > 1 ? argv[1] : "90";
   const std::string size = argc > 2 ? argv[2] : "1280x720";
-  const std::string output = (std::filesystem::temp_directory_path() / ("render_bench_" + std::to_string(getpid()) + ".mp4")).string();
-  for (const char* codec : {"libx264", "fast"}) {
-    std::vector<std::string> arguments = {"--plugin", KYVI_TEST_EFFECT_PATH, "--size", size, "--frames", frames,
-                                          "--output", output, "-y", "--quiet"};
-    // "fast": the same, with an encoder setting that takes little time, to
-    // show the pipeline's own share apart from H.264's.
-    if (std::string(codec) == "fast") arguments.insert(arguments.end(), {"--crf", "51"});
-    ffglrender::RenderStats stats;
-    ffglrender::RunRender(ffglrender::ParseOptions(arguments), [] { return false; }, &stats);
-    std::filesystem::remove(output);
-    const double outside = stats.wallSeconds > 0.0 ? 1.0 - stats.processSeconds / stats.wallSeconds : 0.0;
-    std::printf("%s %s, %d frames, crf %s: wall %.2f s (%.1f fps), in the frame call %.2f s (%.1f ms/frame), outside it %.1f %%\n",
-                size.c_str(), "H.264", stats.frames, std::string(codec) == "fast" ? "51" : "18", stats.wallSeconds,
-                stats.frames / stats.wallSeconds, stats.processSeconds, 1000.0 * stats.processSeconds / stats.frames,
-                100.0 * outside);
-    std::printf("  busy: decoding %.1f ms/frame, encoding %.1f ms/frame\n", 1000.0 * stats.decodeSeconds / stats.frames,
-                1000.0 * stats.encodeSeconds / stats.frames);
-  }
+  const fs::path scratch = fs::temp_directory_path() / ("render_bench_" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  const std::string output = (scratch / "out.mp4").string();
+  Timed(size, frames, output, false);
+  Timed(size, frames, output, true);
+
+  AllocationsPerFrame("the demo", {}, size, output);
+  const std::string footage = (scratch / "footage.mov").string();
+  const std::string make = "/usr/bin/ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=640x360:r=30:d=5 -f lavfi -i "
+                           "sine=f=440:d=5:r=48000 -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -shortest " + footage;
+  if (std::system(make.c_str()) == 0)
+    AllocationsPerFrame("footage with its sound re-encoded", {"--input", footage}, size, output);
+  else
+    std::printf("allocations per frame, footage: skipped (no ffmpeg command to make the clip)\n");
+  fs::remove_all(scratch);
   return 0;
 }

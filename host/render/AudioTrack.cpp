@@ -23,8 +23,9 @@ struct FifoFree {
   void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
 
-void Check(int code, const std::string& what) {
-  if (code < 0) throw HostError("audio: " + what + " (" + FFmpegError(code) + ")");
+// Called for every packet: the message is made only on failure.
+void Check(int code, const char* what) {
+  if (code < 0) throw HostError(std::string("audio: ") + what + " (" + FFmpegError(code) + ")");
 }
 
 }  // namespace
@@ -35,7 +36,11 @@ struct AudioTrack::Transcoder {
   CodecContextPtr decoder, encoder;
   std::unique_ptr<SwrContext, SwrFree> resample;
   std::unique_ptr<AVAudioFifo, FifoFree> fifo;
-  FramePtr decoded{av_frame_alloc()}, chunk{av_frame_alloc()};
+  // Resampled sound and one encoder frame's worth, allocated once (the
+  // first grown when a decoded frame brings more than ever before): sound
+  // goes through without allocating as the video advances.
+  FramePtr decoded{av_frame_alloc()}, resampled{av_frame_alloc()}, chunk{av_frame_alloc()};
+  int resampledRoom = 0;
   PacketPtr encoded{av_packet_alloc()};
   std::int64_t firstSample = 0;  // at the encoder's rate: the input position of the first frame
   std::int64_t samplesIn = -1;   // input position, in output samples, of the next resampled sample
@@ -164,13 +169,15 @@ void AudioTrack::WriteUntil(AVFormatContext* file, double seconds, bool last) {
       }
       const int room = swr_get_out_samples(t->resample.get(), t->decoded->nb_samples);
       Check(av_audio_fifo_realloc(t->fifo.get(), av_audio_fifo_size(t->fifo.get()) + room), "out of memory");
-      // Resample straight into a chunk frame sized for it.
-      av_frame_unref(t->chunk.get());
-      t->chunk->format = e->sample_fmt;
-      t->chunk->nb_samples = room;
-      Check(av_channel_layout_copy(&t->chunk->ch_layout, &e->ch_layout), "out of memory");
-      Check(av_frame_get_buffer(t->chunk.get(), 0), "out of memory");
-      const int made = swr_convert(t->resample.get(), t->chunk->data, room,
+      if (room > t->resampledRoom) {
+        av_frame_unref(t->resampled.get());
+        t->resampled->format = e->sample_fmt;
+        t->resampled->nb_samples = room;
+        Check(av_channel_layout_copy(&t->resampled->ch_layout, &e->ch_layout), "out of memory");
+        Check(av_frame_get_buffer(t->resampled.get(), 0), "out of memory");
+        t->resampledRoom = room;
+      }
+      const int made = swr_convert(t->resample.get(), t->resampled->data, room,
                                    const_cast<const std::uint8_t**>(t->decoded->extended_data), t->decoded->nb_samples);
       Check(made, "resampling failed");
       // Drop what lies before the first frame.
@@ -180,7 +187,7 @@ void AudioTrack::WriteUntil(AVFormatContext* file, double seconds, bool last) {
         std::uint8_t* planes[AV_NUM_DATA_POINTERS];
         const int bytes = av_get_bytes_per_sample(e->sample_fmt) * (av_sample_fmt_is_planar(e->sample_fmt) ? 1 : e->ch_layout.nb_channels);
         for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p)
-          planes[p] = t->chunk->data[p] ? t->chunk->data[p] + skip * bytes : nullptr;
+          planes[p] = t->resampled->data[p] ? t->resampled->data[p] + skip * bytes : nullptr;
         av_audio_fifo_write(t->fifo.get(), reinterpret_cast<void**>(planes), static_cast<int>(made - skip));
       }
       av_frame_unref(t->decoded.get());
@@ -198,12 +205,16 @@ void AudioTrack::WriteUntil(AVFormatContext* file, double seconds, bool last) {
     const std::int64_t wanted = last ? std::min<std::int64_t>(frameSize, left) : frameSize;
     if (wanted <= 0 || available == 0 || (!last && (left < frameSize || available < frameSize))) break;
     const int take = static_cast<int>(std::min<std::int64_t>(wanted, available));
-    av_frame_unref(t->chunk.get());
-    t->chunk->format = e->sample_fmt;
+    if (!t->chunk->buf[0]) {
+      t->chunk->format = e->sample_fmt;
+      t->chunk->nb_samples = frameSize;
+      t->chunk->sample_rate = e->sample_rate;
+      Check(av_channel_layout_copy(&t->chunk->ch_layout, &e->ch_layout), "out of memory");
+      Check(av_frame_get_buffer(t->chunk.get(), 0), "out of memory");
+    }
+    // The encoder has let go of the last frame by now; if not, this copies.
+    Check(av_frame_make_writable(t->chunk.get()), "out of memory");
     t->chunk->nb_samples = take;
-    t->chunk->sample_rate = e->sample_rate;
-    Check(av_channel_layout_copy(&t->chunk->ch_layout, &e->ch_layout), "out of memory");
-    Check(av_frame_get_buffer(t->chunk.get(), 0), "out of memory");
     av_audio_fifo_read(t->fifo.get(), reinterpret_cast<void**>(t->chunk->data), take);
     t->chunk->pts = t->samplesOut;
     t->samplesOut += take;

@@ -27,10 +27,12 @@ struct MediaReader::Impl {
   FramePtr frame{av_frame_alloc()};
   PacketPtr packet{av_packet_alloc()};
   PictureConverter converter;
-  ffglhost::Image current;              // the newest picture at its own size
-  double currentTime = 0.0;             // seconds from the start
-  double currentLength = 0.0;           // how long it shows when nothing follows
-  std::optional<ffglhost::Image> next;  // decoded, not yet shown
+  PictureFitter fitter;
+  ffglhost::Image current;     // the newest picture at its own size
+  double currentTime = 0.0;    // seconds from the start
+  double currentLength = 0.0;  // how long it shows when nothing follows
+  ffglhost::Image next;        // decoded, not yet shown, when hasNext; kept for reuse otherwise
+  bool hasNext = false;
   double nextTime = 0.0, nextLength = 0.0;
   bool decoderEnded = false;
   bool still = false, sequence = false;
@@ -71,8 +73,8 @@ struct MediaReader::Impl {
     for (;;) {
       const int received = avcodec_receive_frame(codec.get(), frame.get());
       if (received == 0) {
-        if (!next) next.emplace();
-        converter.Convert(*frame, *next);
+        converter.Convert(*frame, next);
+        hasNext = true;
         nextTime = Seconds(*frame);
         nextLength = Length(*frame);
         ++decoded;
@@ -103,10 +105,10 @@ struct MediaReader::Impl {
   }
 
   void Promote() {
-    std::swap(current, *next);
+    std::swap(current, next);  // the old picture's memory takes the next decode
     currentTime = nextTime;
     currentLength = nextLength;
-    next.reset();
+    hasNext = false;
     currentCounted = false;
   }
 
@@ -176,12 +178,18 @@ int MediaReader::PicturesUsed() const { return impl_->used; }
 std::optional<double> MediaReader::EndSeconds() const { return impl_->end; }
 
 std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
+  ffglhost::Image picture;
+  if (!PictureAt(seconds, width, height, picture)) return std::nullopt;
+  return picture;
+}
+
+bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out) {
   Impl& m = *impl_;
   if (!m.still) {
     for (;;) {
-      if (!m.next && !m.DecodeNext()) {
+      if (!m.hasNext && !m.DecodeNext()) {
         m.end = m.currentTime + m.currentLength;
-        if (seconds + 0.1 * m.currentLength >= *m.end) return std::nullopt;
+        if (seconds + 0.1 * m.currentLength >= *m.end) return false;
         break;
       }
       // A margin of a tenth of a frame, so that time stamps rounded to the
@@ -194,7 +202,8 @@ std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width,
     ++m.used;
     m.currentCounted = true;
   }
-  return FitPicture(m.current, width, height);
+  m.fitter.Fit(m.current, width, height, out);
+  return true;
 }
 
 }  // namespace ffglrender

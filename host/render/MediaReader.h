@@ -46,6 +46,11 @@ class MediaReader {
   // (the last picture's time plus its duration). A still image never ends.
   // Times must not go backwards.
   std::optional<ffglhost::Image> PictureAt(double seconds, int width, int height);
+  // The same into `out`, false once the input has ended (`out` is then left
+  // as it was). A picture of the right size is reused, and decoding reuses
+  // its own pictures, so reading frame after frame allocates nothing beyond
+  // what FFmpeg allocates for each packet.
+  bool PictureAt(double seconds, int width, int height, ffglhost::Image& out);
   // How many different input pictures PictureAt has handed out.
   int PicturesUsed() const;
   // Where the input ended, in seconds; null until it has.

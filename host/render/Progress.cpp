@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace ffglrender {
 namespace {
 
-std::string MinutesSeconds(double seconds) {
-  const long whole = static_cast<long>(seconds + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-  return text;
-}
+// Whole seconds as m:ss.
+long Minutes(double seconds) { return static_cast<long>(seconds + 0.5) / 60; }
+long SecondsOfMinute(double seconds) { return static_cast<long>(seconds + 0.5) % 60; }
 
 }  // namespace
 
@@ -47,9 +43,12 @@ void Progress::Draw(int framesDone, double elapsed) {
   const int filled = kWidth * framesDone / total_;
   const double fps = framesDone / elapsed;
   const double left = fps > 0.0 ? (total_ - framesDone) / fps : 0.0;
-  const std::string bar = std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(kWidth - filled), '.');
-  std::fprintf(stderr, "\r[%s] %d/%d frames  %.1f fps  %s left \033[K", bar.c_str(), framesDone, total_, fps,
-               MinutesSeconds(left).c_str());
+  // Drawn while frames are rendered, so without allocating.
+  char bar[kWidth + 1];
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kWidth] = '\0';
+  std::fprintf(stderr, "\r[%s] %d/%d frames  %.1f fps  %ld:%02ld left \033[K", bar, framesDone, total_, fps,
+               Minutes(left), SecondsOfMinute(left));
   std::fflush(stderr);
   drawn_ = true;
 }

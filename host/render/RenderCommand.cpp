@@ -218,30 +218,28 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   };
   Stage decoding, encoding;
   BoundedQueue<ffglhost::Image> inputs(kQueued), finished(kQueued);
-  // Pictures the encoder is done with, to be filled again: none is made
-  // once the first few are in circulation.
-  BoundedQueue<ffglhost::Image> spare(kQueued + 8);
+  // Pictures done with, to be filled again: input pictures once uploaded,
+  // output pictures once encoded. None is made once the first few are in
+  // circulation, so the frame loop allocates nothing.
+  BoundedQueue<ffglhost::Image> spareInputs(kQueued + 2), spare(kQueued + 8);
   std::thread decoder([&] {
     try {
       ffglhost::Image last;  // the input's newest picture; held once the input has ended
       bool inputEnded = false;
       for (int frame = 0; (plan.untilInputEnds || frame < plan.frames) && !decoding.stop; ++frame) {
         const double time = o.start + frame / plan.fps;
+        ffglhost::Image picture = spareInputs.TryPop().value_or(ffglhost::Image());
         if (!reader) {
-          ffglhost::Image demo;
           {
             const BusyTimer busy(stats ? &stats->decodeSeconds : nullptr);
-            demo = DemoFrame(time, plan.width, plan.height);
+            DrawDemoFrame(time, plan.width, plan.height, picture);
           }
-          if (!inputs.Push(std::move(demo))) break;
+          if (!inputs.Push(std::move(picture))) break;
           continue;
         }
         if (!inputEnded) {
           const BusyTimer busy(stats ? &stats->decodeSeconds : nullptr);
-          std::optional<ffglhost::Image> picture = reader->PictureAt(time, plan.width, plan.height);
-          if (picture) {
-            last = std::move(*picture);
-          } else {
+          if (!reader->PictureAt(time, plan.width, plan.height, last)) {
             inputEnded = true;
             if (frame == 0)
               throw HostError("--start " + Seconds(o.start) + " is at or past the end of " + *o.input + " (" +
@@ -251,7 +249,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
                          o.input->c_str(), Plural(frame, "frame").c_str(), plan.frames - frame);
           }
         }
-        if (!inputs.Push(last)) break;
+        picture = last;  // same size: copied into the spare's memory
+        if (!inputs.Push(std::move(picture))) break;
       }
     } catch (...) {
       decoding.error = std::current_exception();
@@ -291,13 +290,21 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   PboReadback readback(plan.width, plan.height, kReadbacksInFlight);
   const auto deliverOldest = [&] {
     ffglhost::Image picture = spare.TryPop().value_or(ffglhost::Image());
-    readback.Finish(picture);
+    {
+      const BusyTimer busy(stats ? &stats->readbackSeconds : nullptr);
+      readback.Finish(picture);
+    }
+    const BusyTimer waiting(stats ? &stats->outputWaitSeconds : nullptr);
     return finished.Push(std::move(picture));
   };
   int renderedFrames = 0;
   for (int frame = 0;; ++frame) {
     if (interrupted()) throw HostError("interrupted at frame " + std::to_string(frame));
-    std::optional<ffglhost::Image> input = inputs.Pop();
+    std::optional<ffglhost::Image> input;
+    {
+      const BusyTimer waiting(stats ? &stats->inputWaitSeconds : nullptr);
+      input = inputs.Pop();
+    }
     problems.AddFFmpeg(frame);
     if (!input) break;
     ffglhost::FrameSettings clock;
@@ -315,7 +322,11 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     if (stats) stats->processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     if (!result.Succeeded()) throw HostError("the plugin failed to render frame " + std::to_string(frame));
     problems.Add(result.report, frame);
-    readback.Start(instance.FramebufferName());
+    spareInputs.TryPush(std::move(*input));  // uploaded: the decoder may fill it again
+    {
+      const BusyTimer busy(stats ? &stats->readbackSeconds : nullptr);
+      readback.Start(instance.FramebufferName());
+    }
     if (readback.Full() && !deliverOldest()) break;  // the encoder failed
     renderedFrames = frame + 1;
     progress.FrameDone(renderedFrames);

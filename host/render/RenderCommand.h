@@ -15,6 +15,10 @@ struct RenderStats {
   double processSeconds = 0.0;  // the host's frame call (upload, plugin) until the GPU is done with it
   double decodeSeconds = 0.0;   // busy time of the decoding thread (waits not counted)
   double encodeSeconds = 0.0;   // busy time of the encoding thread
+  // Where the plugin's thread spends the rest of its time:
+  double inputWaitSeconds = 0.0;   // waiting for the decoding thread
+  double readbackSeconds = 0.0;    // starting read-backs and copying finished ones out
+  double outputWaitSeconds = 0.0;  // waiting for room in the encoding thread's queue
 };
 
 // Returns the exit status. Throws ffglhost::HostError (exit 1) for anything
