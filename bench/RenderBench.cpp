@@ -8,13 +8,15 @@
 // that time.
 //
 // Then the heap allocations of the frame loop: a render of 2N frames less
-// one of N frames, over N, is what each further frame allocates with
-// operator new (the plugin's included). Counted for the demo and for
+// one of N frames, over N, is what each further frame allocates, with
+// operator new (ours and the plugin's) and with malloc and its kin from any
+// library (FFmpeg, x264, Mesa as well). Counted for the demo and for
 // footage whose sound must be re-encoded (PCM into MP4 becomes AAC), made
 // with the ffmpeg command and scaled up to the render size.
 //
 //   render_bench [FRAMES] [WxH]
 #include "AllocationCounter.h"
+#include "MallocCounter.h"
 #include "Options.h"
 #include "RenderCommand.h"
 
@@ -52,10 +54,14 @@ void Timed(const std::string& size, const std::string& frames, const std::string
               perFrame(stats.inputWaitSeconds), perFrame(stats.readbackSeconds), perFrame(stats.outputWaitSeconds));
 }
 
-long AllocationsOfRender(std::vector<std::string> arguments) {
-  const long before = bench::AllocationsSoFar();
+struct Allocations {
+  long news = 0, mallocs = 0;
+};
+
+Allocations AllocationsOfRender(std::vector<std::string> arguments) {
+  const Allocations before{bench::AllocationsSoFar(), bench::MallocsSoFar()};
   ffglrender::RunRender(ffglrender::ParseOptions(arguments), [] { return false; });
-  return bench::AllocationsSoFar() - before;
+  return {bench::AllocationsSoFar() - before.news, bench::MallocsSoFar() - before.mallocs};
 }
 
 void AllocationsPerFrame(const char* what, std::vector<std::string> arguments, const std::string& size, const std::string& output) {
@@ -66,10 +72,12 @@ void AllocationsPerFrame(const char* what, std::vector<std::string> arguments, c
     return AllocationsOfRender(all);
   };
   run(kFrames);  // once first, so that one-time set-up in libraries is not counted
-  const long shorter = run(kFrames), longer = run(2 * kFrames);
+  const Allocations shorter = run(kFrames), longer = run(2 * kFrames);
   fs::remove(output);
-  std::printf("allocations per frame, %s: %.2f (%ld for %d frames, %ld for %d)\n", what,
-              static_cast<double>(longer - shorter) / kFrames, shorter, kFrames, longer, 2 * kFrames);
+  std::printf("allocations per frame, %s: operator new %.2f (%ld for %d frames, %ld for %d); "
+              "C allocations from any library %.1f\n",
+              what, static_cast<double>(longer.news - shorter.news) / kFrames, shorter.news, kFrames, longer.news,
+              2 * kFrames, static_cast<double>(longer.mallocs - shorter.mallocs) / kFrames);
 }
 
 }  // namespace
