@@ -52,6 +52,12 @@ void Timed(const std::string& size, const std::string& frames, const std::string
               perFrame(stats.encodeSeconds));
   std::printf("  outside the frame call: waiting for input %.1f, read-back %.1f, waiting for the encoder %.1f ms/frame\n",
               perFrame(stats.inputWaitSeconds), perFrame(stats.readbackSeconds), perFrame(stats.outputWaitSeconds));
+  const double helpers = stats.processCpuSeconds - stats.decodeCpuSeconds - stats.renderCpuSeconds - stats.encodeCpuSeconds;
+  std::printf("  CPU time: %.1f ms/frame in all (%.0f %% of 2 cores over the wall time): decoding thread %.1f, "
+              "plugin's thread %.1f, encoding thread %.1f, GL driver's and encoder's helper threads %.1f\n",
+              perFrame(stats.processCpuSeconds), 100.0 * stats.processCpuSeconds / (2.0 * stats.wallSeconds),
+              perFrame(stats.decodeCpuSeconds), perFrame(stats.renderCpuSeconds), perFrame(stats.encodeCpuSeconds),
+              perFrame(helpers));
 }
 
 struct Allocations {

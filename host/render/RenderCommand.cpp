@@ -28,6 +28,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -168,6 +169,27 @@ class BusyTimer {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Adds the CPU time the calling thread spends in its scope to a total.
+class ThreadCpuTimer {
+ public:
+  explicit ThreadCpuTimer(double* total) : total_(total), start_(total ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0) {}
+  ~ThreadCpuTimer() {
+    if (total_) *total_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start_;
+  }
+  ThreadCpuTimer(const ThreadCpuTimer&) = delete;
+  ThreadCpuTimer& operator=(const ThreadCpuTimer&) = delete;
+
+ private:
+  double* total_;
+  double start_;
+};
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f s", seconds);
@@ -222,7 +244,10 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   // output pictures once encoded. None is made once the first few are in
   // circulation, so the frame loop allocates nothing.
   BoundedQueue<ffglhost::Image> spareInputs(kQueued + 2), spare(kQueued + 8);
+  const double processCpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double renderCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   std::thread decoder([&] {
+    const ThreadCpuTimer cpu(stats ? &stats->decodeCpuSeconds : nullptr);
     try {
       ffglhost::Image last;  // the input's newest picture; held once the input has ended
       bool inputEnded = false;
@@ -258,6 +283,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     inputs.Close();
   });
   std::thread encoder([&] {
+    const ThreadCpuTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr);
     try {
       for (int frame = 0;; ++frame) {
         std::optional<ffglhost::Image> picture = finished.Pop();
@@ -343,6 +369,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   if (stats) {
     stats->frames = renderedFrames;
     stats->wallSeconds = progress.ElapsedSeconds();
+    stats->processCpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+    stats->renderCpuSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderCpuStart;
   }
   progress.Finish();
   if (o.quiet) return 0;

@@ -19,6 +19,13 @@ struct RenderStats {
   double inputWaitSeconds = 0.0;   // waiting for the decoding thread
   double readbackSeconds = 0.0;    // starting read-backs and copying finished ones out
   double outputWaitSeconds = 0.0;  // waiting for room in the encoding thread's queue
+  // CPU time over the same span, which other work on the machine does not
+  // inflate: the whole process, and its three stages' own threads (the
+  // rest is the GL driver's and the encoder's helper threads).
+  double processCpuSeconds = 0.0;
+  double decodeCpuSeconds = 0.0;
+  double renderCpuSeconds = 0.0;
+  double encodeCpuSeconds = 0.0;
 };
 
 // Returns the exit status. Throws ffglhost::HostError (exit 1) for anything
