@@ -12,7 +12,6 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <thread>
 
 namespace ffglrender {
 using ffglhost::HostError;
@@ -54,16 +53,6 @@ const AVCodec* Encoder(const std::string& name) {
 bool HasAlpha(AVPixelFormat format) {
   const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
   return d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
-}
-
-// The encoder runs beside decoding and the plugin, which keep a core busy
-// between them; it gets the rest. On two cores that is one thread: frame
-// threads there only add the cost of keeping each other in step (x264
-// medium at 1280x720 spends about 30 % more CPU time per frame with two
-// threads than with one, for the same file).
-int EncoderThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 2 ? static_cast<int>(std::min(cores - 1, 16u)) : 1;
 }
 
 bool IsRgb(AVPixelFormat format) {
@@ -196,7 +185,7 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   m.codec->framerate = rate;
   m.codec->time_base = av_inv_q(rate);
   m.codec->gop_size = 60;
-  m.codec->thread_count = EncoderThreads();
+  m.codec->thread_count = 2;
   if (!IsRgb(pixFmt)) {
     m.codec->color_range = AVCOL_RANGE_MPEG;
     m.codec->colorspace = AVCOL_SPC_BT709;
