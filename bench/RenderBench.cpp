@@ -14,7 +14,7 @@
 // footage whose sound must be re-encoded (PCM into MP4 becomes AAC), made
 // with the ffmpeg command and scaled up to the render size.
 //
-//   render_bench [FRAMES] [WxH]
+//   render_bench [FRAMES] [WxH]   (default: the whole demo, 180 frames, at 1280x720)
 #include "AllocationCounter.h"
 #include "MallocCounter.h"
 #include "Options.h"
@@ -30,9 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// `frames` 0: the demo's own length.
 std::vector<std::string> Arguments(const std::string& size, int frames, const std::string& output) {
-  return {"--plugin", KYVI_TEST_EFFECT_PATH, "--size", size, "--frames", std::to_string(frames), "--output", output, "-y",
-          "--quiet"};
+  std::vector<std::string> arguments = {"--plugin", KYVI_TEST_EFFECT_PATH, "--size", size, "--output", output, "-y", "--quiet"};
+  if (frames > 0) arguments.insert(arguments.end(), {"--frames", std::to_string(frames)});
+  return arguments;
 }
 
 void Timed(const std::string& size, const std::string& frames, const std::string& output, bool fastEncoder) {
@@ -50,8 +52,10 @@ void Timed(const std::string& size, const std::string& frames, const std::string
               stats.processSeconds, perFrame(stats.processSeconds), 100.0 * outside);
   std::printf("  busy: decoding %.1f ms/frame, encoding %.1f ms/frame\n", perFrame(stats.decodeSeconds),
               perFrame(stats.encodeSeconds));
-  std::printf("  outside the frame call: waiting for input %.1f, read-back %.1f, waiting for the encoder %.1f ms/frame\n",
-              perFrame(stats.inputWaitSeconds), perFrame(stats.readbackSeconds), perFrame(stats.outputWaitSeconds));
+  std::printf("  outside the frame call: waiting for input %.1f, read-back %.1f, waiting for the encoder %.1f, "
+              "completing the file %.1f ms/frame\n",
+              perFrame(stats.inputWaitSeconds), perFrame(stats.readbackSeconds), perFrame(stats.outputWaitSeconds),
+              perFrame(stats.finishSeconds));
   const double helpers = stats.processCpuSeconds - stats.decodeCpuSeconds - stats.renderCpuSeconds - stats.encodeCpuSeconds;
   std::printf("  CPU time: %.1f ms/frame in all (%.0f %% of 2 cores over the wall time): decoding thread %.1f, "
               "plugin's thread %.1f, encoding thread %.1f, GL driver's and encoder's helper threads %.1f\n",
@@ -89,7 +93,7 @@ void AllocationsPerFrame(const char* what, std::vector<std::string> arguments, c
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string frames = argc > 1 ? argv[1] : "90";
+  const std::string frames = argc > 1 ? argv[1] : "0";
   const std::string size = argc > 2 ? argv[2] : "1280x720";
   const fs::path scratch = fs::temp_directory_path() / ("render_bench_" + std::to_string(getpid()));
   fs::create_directories(scratch);

@@ -364,7 +364,10 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   decoder.join();
   if (decoding.error) std::rethrow_exception(decoding.error);
   if (encoding.error) std::rethrow_exception(encoding.error);
-  for (auto& output : outputs) output->Finish();
+  {
+    const BusyTimer busy(stats ? &stats->finishSeconds : nullptr);
+    for (auto& output : outputs) output->Finish();
+  }
   problems.AddFFmpeg(renderedFrames);
   if (stats) {
     stats->frames = renderedFrames;
