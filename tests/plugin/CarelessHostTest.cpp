@@ -65,6 +65,52 @@ class CarelessHost : public ::testing::Test {
 ffglhost::Host* CarelessHost::home_ = nullptr;
 ffglhost::PluginLibrary* CarelessHost::library_ = nullptr;
 
+FFGLTextureStruct Record(GLuint handle, FFUInt32 hardwareWidth = kSide, FFUInt32 hardwareHeight = kSide) {
+  return {kSide, kSide, hardwareWidth, hardwareHeight, handle};
+}
+
+TEST_F(CarelessHost, InputTexturesThatDoNotExistAreRefusedAndTheNextGoodFrameDraws) {
+  ffglhost::PluginInstance instance(*library_, *home_, kSide, kSide);
+  const Image input = kyvitest::PatternImage(kSide, kSide);
+  ExpectGoodFrame(instance, input);
+
+  GLuint deleted = 0;
+  glGenTextures(1, &deleted);
+  glBindTexture(GL_TEXTURE_2D, deleted);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &deleted);
+  struct Case {
+    const char* what;
+    GLuint handle;
+  };
+  for (const Case& c : {Case{"never made", 4242u}, Case{"deleted", deleted}, Case{"none", 0u}}) {
+    SCOPED_TRACE(c.what);
+    ExpectRefusedFrame(instance, Record(c.handle));
+    ExpectRefusedFrame(instance, Record(c.handle));  // the same bad handle twice in a row
+    ExpectGoodFrame(instance, input);
+  }
+}
+
+TEST_F(CarelessHost, AllocationsBeyondTheLargestTextureAreRefused) {
+  ffglhost::PluginInstance instance(*library_, *home_, kSide, kSide);
+  // The input copy that steadies key edges is as large as the allocation.
+  instance.SetParameterText("Scope", "Person");
+  instance.SetParameter("Edge_Smooth", 0.8f);
+  const Image input = kyvitest::PatternImage(kSide, kSide);
+  ExpectGoodFrame(instance, input);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const auto justTooLarge = static_cast<FFUInt32>(largest) + 1;
+  const GLuint real = instance.InputTextureName();
+  for (const FFGLTextureStruct& record :
+       {Record(real, justTooLarge, kSide), Record(real, kSide, justTooLarge), Record(real, 100000, kSide),
+        Record(real, 1u << 31, 1u << 31), Record(real, 0xFFFFFFFFu, 0xFFFFFFFFu)}) {
+    SCOPED_TRACE(std::to_string(record.HardwareWidth) + " x " + std::to_string(record.HardwareHeight));
+    ExpectRefusedFrame(instance, record);
+  }
+  ExpectGoodFrame(instance, input);
+}
+
 // Objects of every kind the plugin makes, in a context of their own, under
 // the same small numbers a fresh context hands out first.
 class Strangers {
