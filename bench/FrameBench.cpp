@@ -102,6 +102,11 @@ BENCHMARK_CAPTURE(QuorvelinFrame, full_frame, "Full Frame", "No Motion")
 BENCHMARK_CAPTURE(QuorvelinFrame, person_motion, "Person", "Motion")
     ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A thin layer (an LED strip) against a square one of the same height: the
+// field grid's rows stop at 960, so the strip should cost no more.
+BENCHMARK_CAPTURE(QuorvelinFrame, thin_vs_square, "Person", "Motion")
+    ->Args({16, 1080})->Args({1080, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK_CAPTURE(MemoryProbeFrame, memory_off, KYVI_MEMORY_PROBE_NONE)
     ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(MemoryProbeFrame, memory_all, KYVI_MEMORY_PROBE_ALL)

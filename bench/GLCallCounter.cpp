@@ -15,13 +15,13 @@ enum Fn {
   kActiveTexture, kBindFramebuffer, kUseProgram, kUniform1f, kUniform2f, kUniform4f, kUniform1i,
   kBindVertexArray, kClearBufferfv, kGetUniformLocation, kIsProgram, kGetUniformfv,
   kViewport, kBindTexture, kDrawArrays, kGetIntegerv, kGetFloatv, kClearColor, kClear, kGetError,
-  kCount
+  kIsTexture, kCount
 };
 constexpr std::array<const char*, kCount> kNames = {
     "glActiveTexture", "glBindFramebuffer", "glUseProgram", "glUniform1f", "glUniform2f", "glUniform4f",
     "glUniform1i", "glBindVertexArray", "glClearBufferfv", "glGetUniformLocation", "glIsProgram",
     "glGetUniformfv", "glViewport", "glBindTexture", "glDrawArrays", "glGetIntegerv", "glGetFloatv",
-    "glClearColor", "glClear", "glGetError"};
+    "glClearColor", "glClear", "glGetError", "glIsTexture"};
 
 std::array<long, kCount> counts{};
 bool counting = false;
@@ -178,6 +178,12 @@ __attribute__((visibility("default"))) GLenum GLAPIENTRY glGetError() {
   static auto real = glcount::Next<GLenum(GLAPIENTRY*)()>("glGetError");
   glcount::Tally(glcount::kGetError);
   return real();
+}
+
+__attribute__((visibility("default"))) GLboolean GLAPIENTRY glIsTexture(GLuint texture) {
+  static auto real = glcount::Next<GLboolean(GLAPIENTRY*)(GLuint)>("glIsTexture");
+  glcount::Tally(glcount::kIsTexture);
+  return real(texture);
 }
 
 }  // extern "C"

@@ -13,6 +13,7 @@ std::string Plugin::GetWrappedFragmentShader() const {
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
   if (!viewport) return FF_FAIL;
   SetViewport(*viewport);
+  inputCheck_.Init();
   if (!shader_.Compile(ffgl::MainVertexShader(), GetWrappedFragmentShader())) return FF_FAIL;
   if (!quad_.Initialise()) return FF_FAIL;
   uniforms_.Resolve(shader_, Params());
@@ -20,7 +21,8 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
-  if (!shader_.IsReady()) return FF_FAIL;
+  if (!frame || !shader_.IsReady() || !inputCheck_.Accepts(*frame, GetMinInputs(), GetMaxInputs()))
+    return FF_FAIL;
   Update();
   shader_.Use();
   SendDefaultUniforms();
@@ -34,6 +36,7 @@ FFResult Plugin::DeInitGL() {
   shader_.Release();
   quad_.Release();
   uniforms_.Reset();
+  inputCheck_.Release();
   Clean();
   return FF_SUCCESS;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CFFGLPlugin.h"
+#include "InputCheck.h"
 #include "ProgramUniforms.h"
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
@@ -20,7 +21,9 @@ class Plugin : public CFFGLPlugin {
 
   // Wraps and compiles the main program, makes the quad, then runs Init().
   FFResult InitGL(const FFGLViewportStruct* viewport) final;
-  // Clock hook, default and parameter uniforms, then Render(); program 0 after.
+  // Refuses a frame whose input records cannot be drawn from (InputCheck.h)
+  // before any GL state changes or the clock moves; otherwise the clock
+  // hook, default and parameter uniforms, then Render(); program 0 after.
   FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) final;
   // Frees the main program and the quad, then runs Clean().
   FFResult DeInitGL() final;
@@ -57,6 +60,7 @@ class Plugin : public CFFGLPlugin {
   ffgl::ScreenQuad quad_;
   // Resolved once per GL set-up so the frame path looks nothing up by name.
   ffgl::ProgramUniforms uniforms_;
+  ffgl::InputCheck inputCheck_;
 };
 
 class Effect : public Plugin {

@@ -128,7 +128,9 @@ void ShaderProgram::Release() {
     for (auto it = cache.begin(); it != cache.end(); ++it) {
       if (it->second.id != entryId_) continue;
       if (--it->second.references <= 0) {
-        glDeleteProgram(it->second.program);
+        // Only in the program's own context: anywhere else the number may
+        // name another context's program, so it is dropped instead.
+        if (it->first.context == platform::CurrentGLContext()) glDeleteProgram(it->second.program);
         cache.erase(it);
       }
       break;

@@ -1,7 +1,9 @@
 // A compiled and linked GLSL program. Identical sources in one GL context share
 // one GL program (reference-counted, process-wide, under one mutex); a shared
 // program is reused only while GL still knows it. Uniform locations are
-// cached by name.
+// cached by name. The last user's release deletes the program only while
+// its context is current; from any other context, or none, the name is
+// dropped (the program leaks rather than someone else's being deleted).
 #pragma once
 
 #include "GL.h"

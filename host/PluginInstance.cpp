@@ -120,11 +120,13 @@ PluginInstance::~PluginInstance() {
   (void)host_.TakeGLErrors();
 }
 
-CallReport PluginInstance::Deinstantiate() {
+CallReport PluginInstance::Deinstantiate() { return DeinstantiateIn(host_); }
+
+CallReport PluginInstance::DeinstantiateIn(Host& current) {
   if (!id_) return {};
-  host_.MakeCurrent();
+  current.MakeCurrent();
   FFResult result = FF_FAIL;
-  CallReport report = Checked(host_, before_, after_, [&] { result = library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_).UIntValue; });
+  CallReport report = Checked(current, before_, after_, [&] { result = library_.Call(ffcode::DEINSTANTIATE_GL, 0u, id_).UIntValue; });
   if (result != FF_SUCCESS) report.glErrors.push_back("DEINSTANTIATE_GL failed");
   id_ = nullptr;
   return report;

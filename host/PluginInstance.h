@@ -63,6 +63,10 @@ class PluginInstance {
   // DEINSTANTIATE_GL now, with its GL errors and GL state left changed (a
   // refusal shows as an error). The instance can draw no more afterwards.
   CallReport Deinstantiate();
+  // The same with another Host's context current instead, as a careless host
+  // might: the report is that context's (its errors and state changes), and
+  // that context stays current afterwards.
+  CallReport DeinstantiateIn(Host& other);
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
 

@@ -17,11 +17,11 @@ fuzz_seconds=${KYVI_FUZZ_SECONDS:-120}
 jobs=${KYVI_JOBS:-2}
 
 # The GPU tests that fit the time: the plugin driven through plugMain as a
-# host drives it, the demo rendered through the host (every pass of a frame),
-# the target pool on real contexts, and the kit. The full GPU suite runs
-# without sanitizers in scripts/test.sh.
+# host drives it (careless hosts included), the demo rendered through the
+# host (every pass of a frame), the target pool on real contexts, and the
+# kit. The full GPU suite runs without sanitizers in scripts/test.sh.
 targets=(Kyvi_Quorvelin plugin_abi_tests quorvelin_host_tests core_pool_clock_tests kit_tests plugmain_fuzz)
-tests='^(QuorvelinLibrary|QuorvelinInstances|BadHostCalls|GLLoader|QuorvelinThroughTheHost\.RendersTheDemo|Studio3DThroughTheHost|TargetPoolTest|TwoContextPoolTest|TargetPoolUnload|ParamOption|ParamRange|Param|CommonParams)\.?'
+tests='^(QuorvelinLibrary|QuorvelinInstances|BadHostCalls|CarelessHost|GLLoader|QuorvelinThroughTheHost\.RendersTheDemo|Studio3DThroughTheHost|TargetPoolTest|TwoContextPoolTest|TargetPoolUnload|ParamOption|ParamRange|Param|CommonParams)\.?'
 
 CC=clang-14 CXX=clang++-14 cmake -S "$root_dir" -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYVI_SANITIZE=ON -DKYVI_FUZZ=ON -DKYVI_WERROR=OFF

@@ -96,11 +96,11 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
 
 bool PhysicsField::MakePairFramebuffers() {
   for (int i = 0; i < 2; ++i) {
-    glGenFramebuffers(1, &pairFramebuffer_[i]);
-    if (pairFramebuffer_[i] == 0) return false;
+    pairFramebuffer_[i] = ffgl::Framebuffer::Generate();
+    if (!pairFramebuffer_[i]) return false;
     GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
     {
-      ScopedFramebufferBinding binding(pairFramebuffer_[i]);
+      ScopedFramebufferBinding binding(pairFramebuffer_[i].Name());
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, phys_[i].Texture(), 0);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, spring_[i].Texture(), 0);
       const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
@@ -113,10 +113,7 @@ bool PhysicsField::MakePairFramebuffers() {
 }
 
 void PhysicsField::ReleaseTargets() {
-  for (GLuint& framebuffer : pairFramebuffer_) {
-    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
-    framebuffer = 0;
-  }
+  for (ffgl::Framebuffer& framebuffer : pairFramebuffer_) framebuffer.Release();
   for (RenderTarget* target :
        {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &coarse_[0], &coarse_[1],
         &inertiaField_})
@@ -135,8 +132,8 @@ void PhysicsField::ReleaseGL() {
 
 bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
-         gradient_.IsValid() && level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] != 0 &&
-         pairFramebuffer_[1] != 0;
+         gradient_.IsValid() && level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] &&
+         pairFramebuffer_[1];
 }
 
 bool PhysicsField::CanRun() const {
@@ -184,7 +181,7 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
   }
-  BindFramebuffer(pairFramebuffer_[into]);
+  BindFramebuffer(pairFramebuffer_[into].Name());
   SetViewport(0, 0, static_cast<GLsizei>(phys_[into].Width()), static_cast<GLsizei>(phys_[into].Height()));
   UseProgram(physicsProgram_.GetGLID());
   const GLuint inputs[] = {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(),

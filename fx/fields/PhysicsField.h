@@ -72,7 +72,7 @@ class PhysicsField {
   RenderTarget phys_[2];
   RenderTarget spring_[2];
   // physTex at colour 0 and physVTex at colour 1, one per index.
-  GLuint pairFramebuffer_[2] = {0, 0};
+  ffgl::Framebuffer pairFramebuffer_[2];  // owners: dropped, not deleted, outside their context
   int newest_ = 0;
   // The signal with its gradient, its coarse level, and the coarse move of
   // the two steps.

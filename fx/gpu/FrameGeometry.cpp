@@ -30,9 +30,12 @@ int FieldGridRows(std::uint32_t viewportWidth, std::uint32_t viewportHeight) {
   const double width = std::max(1.0, static_cast<double>(viewportWidth));
   const double height = std::max(1.0, static_cast<double>(viewportHeight));
   const double rows = std::round(kFieldColumns * height / width);
-  // Far beyond any real picture, but keeps a hostile viewport from asking for
-  // a texture GL cannot make or an int cannot hold.
-  return static_cast<int>(std::clamp(rows, 16.0, 16384.0));
+  // A thin layer (an LED strip is 16 x 1080) would otherwise ask for tens of
+  // thousands of rows: hundreds of megabytes and many times a square layer's
+  // frame cost for a picture with little to analyse. Past 1:2 the texel
+  // grows taller than wide instead; every pass reads its size from the
+  // frame's field texel, never assuming it square.
+  return static_cast<int>(std::clamp(rows, 16.0, static_cast<double>(kFieldMaxRows)));
 }
 
 float FrameStep(double lastFrameTime, double now) {

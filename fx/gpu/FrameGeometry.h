@@ -20,8 +20,10 @@ inline bool IsScaled(float scale) { return scale < 0.999f; }
 Size RenderSize(int viewportWidth, int viewportHeight, float scale);
 
 // The analysis grid: 480 columns, rows following the aspect of the viewport
-// given at GL set-up, at least 16.
+// given at GL set-up, at least 16 and at most 960 (twice the columns; taller
+// layers get texels taller than wide).
 inline constexpr int kFieldColumns = 480;
+inline constexpr int kFieldMaxRows = 2 * kFieldColumns;
 inline constexpr float kFieldTexelX = 0.0020833334f;
 int FieldGridRows(std::uint32_t viewportWidth, std::uint32_t viewportHeight);
 

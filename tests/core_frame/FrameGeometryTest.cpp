@@ -41,7 +41,16 @@ TEST(FieldGrid, RowsFollowTheSetUpAspect) {
   EXPECT_EQ(fx::FieldGridRows(1080, 1920), 853);
   EXPECT_EQ(fx::FieldGridRows(4000, 100), 16);
   EXPECT_EQ(fx::FieldGridRows(0, 0), 480);
-  EXPECT_LE(fx::FieldGridRows(1, 0xFFFFFFFFu), 16384);  // hostile viewports stay makeable
+}
+
+// Layers taller than 1:2 stop at twice the columns; the texel is then taller
+// than it is wide on the picture.
+TEST(FieldGrid, RowsStopAtTwiceTheColumnsOnTallLayers) {
+  EXPECT_EQ(fx::FieldGridRows(540, 1080), 960);  // exactly 1:2
+  EXPECT_EQ(fx::FieldGridRows(539, 1080), 960);  // 961.8 before the cap
+  EXPECT_EQ(fx::FieldGridRows(16, 1080), 960);   // an LED strip: 32400 before the cap
+  EXPECT_EQ(fx::FieldGridRows(8, 4000), 960);
+  EXPECT_EQ(fx::FieldGridRows(1, 0xFFFFFFFFu), 960);
 }
 
 TEST(FrameStep, IsClampedAndStillWhenTimeDoesNotAdvance) {

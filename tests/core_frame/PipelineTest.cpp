@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -168,6 +170,32 @@ TEST_F(Fields, GridFollowsTheSetUpViewportNotResizes) {
   const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
   EXPECT_EQ(mask.width, 480);
   EXPECT_EQ(mask.height, 270);
+}
+
+// Thin layers (LED strips in pixel-mapping hosts) keep a grid of at most
+// 480 x 960; the mask still puts a picture's edge at the right height.
+TEST_F(Fields, ThinLayersKeepAFieldGridOfAtMost960Rows) {
+  for (const auto& [width, height] : {std::pair{16, 1080}, std::pair{8, 4000}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    ffglhost::PluginInstance instance(*library_, HostGL(), width, height);
+    instance.SetParameterText("Scope", "Person");
+    instance.SetParameter("Edge_Smooth", 0.0f);
+    // Opaque in the top quarter, transparent below (rows bottom first).
+    Image input(width, height);
+    for (int y = height * 3 / 4; y < height; ++y)
+      for (int x = 0; x < width; ++x) input.Set(x, y, {0, 0, 0, 255});
+    Frame(instance, input);
+    EXPECT_EQ(probe_->FieldRows(), 960);
+    for (const auto slot : {ProbeAccess::kMask, ProbeAccess::kMotion, ProbeAccess::kPhysics}) {
+      const FieldCapture field = probe_->Read(slot);
+      EXPECT_LE(field.width, 480) << "slot " << slot;
+      EXPECT_LE(field.height, 960) << "slot " << slot;
+    }
+    const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+    ASSERT_EQ(mask.height, 960);
+    EXPECT_NEAR(mask.At(240, 700)[0], 0.0f, 1e-3f);  // 0.73 of the height
+    EXPECT_NEAR(mask.At(240, 740)[0], 1.0f, 1e-3f);  // 0.77
+  }
 }
 
 TEST_F(Fields, MaskChannelsForEachSource) {
