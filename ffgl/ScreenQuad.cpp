@@ -16,14 +16,14 @@ bool ScreenQuad::Initialise() {
   glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
   glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
 
-  glGenVertexArrays(1, &vertexArray_);
-  glGenBuffers(1, &vertexBuffer_);
-  if (vertexArray_ == 0 || vertexBuffer_ == 0) {
+  vertexArray_ = VertexArray::Generate();
+  vertexBuffer_ = Buffer::Generate();
+  if (!vertexArray_ || !vertexBuffer_) {
     Release();
     return false;
   }
-  glBindVertexArray(vertexArray_);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindVertexArray(vertexArray_.Name());
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.Name());
   glBufferData(GL_ARRAY_BUFFER, sizeof kVertices, kVertices, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
@@ -37,17 +37,15 @@ bool ScreenQuad::Initialise() {
 }
 
 void ScreenQuad::Draw() const {
-  if (vertexArray_ == 0) return;
-  glBindVertexArray(vertexArray_);
+  if (!vertexArray_) return;
+  glBindVertexArray(vertexArray_.Name());
   glDrawArrays(GL_TRIANGLES, 0, kVertexCount);
   glBindVertexArray(0);
 }
 
 void ScreenQuad::Release() {
-  if (vertexBuffer_ != 0) glDeleteBuffers(1, &vertexBuffer_);
-  if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
-  vertexBuffer_ = 0;
-  vertexArray_ = 0;
+  vertexBuffer_.Release();
+  vertexArray_.Release();
 }
 
 }  // namespace ffgl

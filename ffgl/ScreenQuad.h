@@ -3,28 +3,32 @@
 #pragma once
 
 #include "GL.h"
+#include "GLObject.h"
 
 namespace ffgl {
 
 class ScreenQuad {
  public:
+  // The vertex array and buffer are owners: released (or the destructor run)
+  // with the context that made them current they are deleted, in any other
+  // context or with none their names are only dropped.
   ScreenQuad() = default;
-  ~ScreenQuad() = default;  // GL objects go with Release(), in their context
   ScreenQuad(const ScreenQuad&) = delete;
   ScreenQuad& operator=(const ScreenQuad&) = delete;
 
+  // False, with nothing kept, when GL gives no names.
   bool Initialise();
   // Draws and leaves vertex array 0 bound.
   void Draw() const;
   void Release();
-  bool IsReady() const { return vertexArray_ != 0; }
+  bool IsReady() const { return static_cast<bool>(vertexArray_); }
   // For callers that keep the vertex array bound across several draws.
-  GLuint VertexArrayName() const { return vertexArray_; }
+  GLuint VertexArrayName() const { return vertexArray_.Name(); }
   static constexpr GLsizei kVertexCount = 6;
 
  private:
-  GLuint vertexArray_ = 0;
-  GLuint vertexBuffer_ = 0;
+  VertexArray vertexArray_;
+  Buffer vertexBuffer_;
 };
 
 }  // namespace ffgl
