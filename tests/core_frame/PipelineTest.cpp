@@ -187,7 +187,8 @@ TEST_F(Pipeline, TwoInstancesLeaveNoGLObjectBehindInEitherOrder) {
     auto& leavesLast = firstLeavesFirst ? second : first;
     const ffglhost::CallReport early = leavesFirst->Deinstantiate();
     EXPECT_TRUE(early.Clean()) << early.Summary();
-    // What stays must still draw as before.
+    // What stays must still draw: a shared program or pooled target taken
+    // away with the first would show here as a GL error or a failed frame.
     Frame(*leavesLast, input, 3 / 60.0);
     const ffglhost::CallReport late = leavesLast->Deinstantiate();
     EXPECT_TRUE(late.Clean()) << late.Summary();
