@@ -6,9 +6,9 @@
 // it, so no list elsewhere has to know the order.
 //
 // Failures are the library's own faults, found when the texts are joined
-// (at GL set-up, before anything is compiled): a need that names no file of
-// the library, or needs that go round in a circle. Each gives a message
-// naming the files, and no text.
+// (when a program is assembled or a pass compiled, before any GL call): a
+// need that names no file of the library, or needs that go round in a
+// circle. Each gives a message naming the files, and no text.
 #pragma once
 
 #include <span>
