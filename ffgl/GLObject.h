@@ -94,11 +94,22 @@ struct QueryKind {
   static void Delete(GLuint name) { glDeleteQueries(1, &name); }
 };
 
+// Made with glCreateProgram / glCreateShader (Wrap the name they return).
+struct ProgramKind {
+  static void Generate(GLuint* name) { *name = glCreateProgram(); }
+  static void Delete(GLuint name) { glDeleteProgram(name); }
+};
+struct ShaderKind {
+  static void Delete(GLuint name) { glDeleteShader(name); }
+};
+
 using Texture = GLObject<TextureKind>;
 using Framebuffer = GLObject<FramebufferKind>;
 using Renderbuffer = GLObject<RenderbufferKind>;
 using Buffer = GLObject<BufferKind>;
 using VertexArray = GLObject<VertexArrayKind>;
 using Query = GLObject<QueryKind>;
+using Program = GLObject<ProgramKind>;
+using Shader = GLObject<ShaderKind>;
 
 }  // namespace ffgl

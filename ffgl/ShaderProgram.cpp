@@ -1,5 +1,6 @@
 #include "ShaderProgram.h"
 
+#include "GLObject.h"
 #include "Log.h"
 #include "Platform.h"
 
@@ -20,7 +21,9 @@ struct CacheKey {
 };
 
 struct CacheEntry {
-  GLuint program = 0;
+  // Deleted by the last user's release only while its context is current;
+  // released elsewhere the name is dropped (see GLObject.h).
+  Program program;
   int references = 0;
   std::uint64_t id = 0;  // users find their entry by this, never by address
   std::shared_ptr<const void*> uniformUser;
@@ -29,9 +32,23 @@ struct CacheEntry {
 std::uint64_t nextEntryId = 1;
 
 std::mutex cacheMutex;
-std::map<CacheKey, CacheEntry>& Cache() {
-  static std::map<CacheKey, CacheEntry> cache;
-  return cache;
+using CacheMap = std::map<CacheKey, CacheEntry>;
+
+// At unload whatever is still cached is forgotten without a GL call: the GL
+// library may be finishing too, and the programs go with their contexts.
+struct ProgramCache {
+  CacheMap entries;
+  ProgramCache() = default;
+  ProgramCache(const ProgramCache&) = delete;
+  ProgramCache& operator=(const ProgramCache&) = delete;
+  ~ProgramCache() {
+    for (auto& [key, entry] : entries) (void)entry.program.Drop();
+  }
+};
+
+CacheMap& Cache() {
+  static ProgramCache cache;
+  return cache.entries;
 }
 
 std::string InfoLog(GLuint object, bool isProgram) {
@@ -50,44 +67,40 @@ std::string InfoLog(GLuint object, bool isProgram) {
   return log;
 }
 
-GLuint CompileStage(GLenum stage, std::string_view source) {
-  const GLuint shader = glCreateShader(stage);
-  if (shader == 0) return 0;
+// Empty when the stage does not compile (the log says why).
+Shader CompileStage(GLenum stage, std::string_view source) {
+  Shader shader = Shader::Wrap(glCreateShader(stage));
+  if (!shader) return shader;
   const GLchar* text = source.data();
   const GLint length = static_cast<GLint>(source.size());
-  glShaderSource(shader, 1, &text, &length);
-  glCompileShader(shader);
+  glShaderSource(shader.Name(), 1, &text, &length);
+  glCompileShader(shader.Name());
   GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(shader.Name(), GL_COMPILE_STATUS, &ok);
   if (ok == GL_TRUE) return shader;
   const char* prefix = stage == GL_VERTEX_SHADER ? "Vertex Shader error: " : "Fragment Shader error: ";
-  LogMessage(std::string(prefix) + InfoLog(shader, false) + "\n");
-  glDeleteShader(shader);
-  return 0;
+  LogMessage(std::string(prefix) + InfoLog(shader.Name(), false) + "\n");
+  return {};
 }
 
-GLuint Link(std::string_view vertexSource, std::string_view fragmentSource) {
-  const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexSource);
-  if (vertex == 0) return 0;
-  const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
-  if (fragment == 0) {
-    glDeleteShader(vertex);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
-  glDetachShader(program, vertex);
-  glDetachShader(program, fragment);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
+// The shader objects go as soon as the program is linked; empty on a failure.
+Program Link(std::string_view vertexSource, std::string_view fragmentSource) {
+  const Shader vertex = CompileStage(GL_VERTEX_SHADER, vertexSource);
+  if (!vertex) return {};
+  const Shader fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!fragment) return {};
+  Program program = Program::Generate();
+  if (!program) return program;
+  glAttachShader(program.Name(), vertex.Name());
+  glAttachShader(program.Name(), fragment.Name());
+  glLinkProgram(program.Name());
+  glDetachShader(program.Name(), vertex.Name());
+  glDetachShader(program.Name(), fragment.Name());
   GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program.Name(), GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    LogMessage("Fragment Shader error: " + InfoLog(program, true) + "\n");
-    glDeleteProgram(program);
-    program = 0;
+    LogMessage("Fragment Shader error: " + InfoLog(program.Name(), true) + "\n");
+    return {};
   }
   return program;
 }
@@ -101,19 +114,23 @@ bool ShaderProgram::Compile(std::string_view vertexSource, std::string_view frag
   std::lock_guard lock(cacheMutex);
   auto& cache = Cache();
   auto found = cache.find(key);
-  if (found != cache.end() && glIsProgram(found->second.program) == GL_TRUE) {
+  if (found != cache.end() && glIsProgram(found->second.program.Name()) == GL_TRUE) {
     ++found->second.references;
   } else {
     // A cached name GL no longer knows (its context was torn down and a new
-    // one happens to share the handle) is replaced, never reused.
-    if (found != cache.end()) cache.erase(found);
-    const GLuint program = Link(vertexSource, fragmentSource);
-    if (program == 0) return false;
-    found = cache.emplace(std::move(key),
-                          CacheEntry{program, 1, nextEntryId++, std::make_shared<const void*>(nullptr)})
+    // one happens to share the handle) is replaced, never reused, and never
+    // deleted: the number may name someone else's object by now.
+    if (found != cache.end()) {
+      (void)found->second.program.Drop();
+      cache.erase(found);
+    }
+    Program program = Link(vertexSource, fragmentSource);
+    if (!program) return false;
+    found = cache.emplace(std::move(key), CacheEntry{std::move(program), 1, nextEntryId++,
+                                                     std::make_shared<const void*>(nullptr)})
                 .first;
   }
-  program_ = found->second.program;
+  program_ = found->second.program.Name();
   entryId_ = found->second.id;
   uniformUser_ = found->second.uniformUser;
   return true;
@@ -127,12 +144,7 @@ void ShaderProgram::Release() {
     auto& cache = Cache();
     for (auto it = cache.begin(); it != cache.end(); ++it) {
       if (it->second.id != entryId_) continue;
-      if (--it->second.references <= 0) {
-        // Only in the program's own context: anywhere else the number may
-        // name another context's program, so it is dropped instead.
-        if (it->first.context == platform::CurrentGLContext()) glDeleteProgram(it->second.program);
-        cache.erase(it);
-      }
+      if (--it->second.references <= 0) cache.erase(it);  // the owner deletes or drops it
       break;
     }
   }

@@ -1,9 +1,10 @@
 // A compiled and linked GLSL program. Identical sources in one GL context share
 // one GL program (reference-counted, process-wide, under one mutex); a shared
 // program is reused only while GL still knows it. Uniform locations are
-// cached by name. The last user's release deletes the program only while
-// its context is current; from any other context, or none, the name is
-// dropped (the program leaks rather than someone else's being deleted).
+// cached by name. The shared program is held by an owner (GLObject.h): when
+// its last user lets go with the program's own context current it is
+// deleted, with any other context current or none its name is dropped, so a
+// clean-up in the wrong context never deletes another context's object.
 #pragma once
 
 #include "GL.h"
@@ -20,9 +21,8 @@ namespace ffgl {
 class ShaderProgram {
  public:
   ShaderProgram() = default;
-  // No GL calls here: GL objects are freed only by Release(), with the
-  // owning context current.
-  ~ShaderProgram() = default;
+  // Lets go of the shared program as Release() does.
+  ~ShaderProgram() { Release(); }
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 

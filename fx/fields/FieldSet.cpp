@@ -124,7 +124,7 @@ void FieldSet::PlanStab(FrameContext& ctx) {
 
 bool FieldSet::RunStab(const FrameContext& ctx) {
   if (!plan_.stabilise) return false;
-  inputStabilisation_.Run(ctx.hostInput, 1.0f - plan_.keep, *ctx.quad);
+  inputStabilisation_.Run(ctx, 1.0f - plan_.keep);
   if (plan_.reveal)
     reveal_.Run(inputStabilisation_.NewestTexture(), inputStabilisation_.PreviousTexture(), plan_.stabWidth,
                 plan_.stabHeight, ctx.params.motionSens, plan_.decay, inputStabilisation_.WarmCounter(), *ctx.quad);
@@ -135,8 +135,8 @@ void FieldSet::RunFields(const FrameContext& ctx) {
   const ffgl::ScreenQuad& quad = *ctx.quad;
   mask_.Run(ctx, MaskModeFor(ctx.params.scope, ctx.params.maskSource), ctx.params.lumaKey, quad);
   const float fieldAmin = ctx.params.edgeSmooth > 0.001f ? 1.0f - plan_.keep : 1.0f;
-  fieldStabilisation_.Run(mask_.Raw().Texture(), fieldAmin, quad);
-  if (plan_.motion) motion_.Run(ctx, ctx.params.motionSens, plan_.decay, quad);
+  fieldStabilisation_.Run(ctx, mask_.Raw().Texture(), fieldAmin);
+  if (plan_.motion) motion_.Run(ctx, {ctx.params.motionSens, plan_.decay});
   physics_.Run(ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, quad);
   if (plan_.inertia) {
     const float aspYX = static_cast<float>(ctx.hostViewport.height) /

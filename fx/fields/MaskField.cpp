@@ -6,14 +6,12 @@
 
 namespace fx {
 
+namespace {
+enum MaskUniform : std::size_t { kMaxUV, kFieldTexel, kMaskMode, kLumaKey };
+}  // namespace
+
 bool MaskField::CompileMaskProgram() {
-  if (!CompilePassProgram(maskProgram_, fieldsglsl::mask)) return false;
-  SetSamplerUnit(maskProgram_, "inputTexture", 0);
-  mask_.maxUV = maskProgram_.Location("maxUV");
-  mask_.fieldTexel = maskProgram_.Location("fieldTexel");
-  mask_.maskMode = maskProgram_.Location("maskMode");
-  mask_.lumaKey = maskProgram_.Location("lumaKey");
-  return true;
+  return maskProgram_.Compile(fieldsglsl::mask, {"inputTexture"}, {"maxUV", "fieldTexel", "maskMode", "lumaKey"});
 }
 
 bool MaskField::CompileBlurProgram() {
@@ -45,11 +43,11 @@ void MaskField::ReleaseGL() {
 }
 
 void MaskField::Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad) {
-  DrawPass(raw_, maskProgram_, {{0, frame.currentInput}}, quad, [&] {
-    glUniform2f(mask_.maxUV, frame.maxUVx, frame.maxUVy);
-    glUniform2f(mask_.fieldTexel, frame.texelX, frame.texelY);
-    glUniform1f(mask_.maskMode, maskMode);
-    glUniform1f(mask_.lumaKey, lumaKey);
+  maskProgram_.Draw(raw_, {frame.currentInput}, quad, [&] {
+    glUniform2f(maskProgram_[kMaxUV], frame.maxUVx, frame.maxUVy);
+    glUniform2f(maskProgram_[kFieldTexel], frame.texelX, frame.texelY);
+    glUniform1f(maskProgram_[kMaskMode], maskMode);
+    glUniform1f(maskProgram_[kLumaKey], lumaKey);
   });
   DrawPass(scratch_, blurProgram_, {{0, raw_.Texture()}}, quad, [&] {
     glUniform2f(blur_.dir, kFieldTexelX, 0.0f);

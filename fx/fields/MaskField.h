@@ -6,6 +6,7 @@
 #include "ShaderProgram.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/FrameContext.h"
+#include "fx/gpu/PassProgram.h"
 
 namespace fx {
 
@@ -24,11 +25,8 @@ class MaskField {
   const RenderTarget& Raw() const { return raw_; }
 
  private:
-  ffgl::ShaderProgram maskProgram_;
+  PassProgram maskProgram_;
   ffgl::ShaderProgram blurProgram_;
-  struct {
-    GLint maxUV = -1, fieldTexel = -1, maskMode = -1, lumaKey = -1;
-  } mask_;
   struct {
     GLint dir = -1, passIndex = -1;
   } blur_;

@@ -2,12 +2,16 @@
 // this frame's raw motion (g) and the luma the next frame compares with (b).
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
-#include "fx/gpu/PingPong.h"
 #include "fx/gpu/FrameContext.h"
+#include "fx/gpu/PassProgram.h"
+#include "fx/gpu/PingPong.h"
 
 namespace fx {
+
+struct MotionInputs {
+  float sensitivity = 0.0f;  // the Motion_Sens parameter
+  float decay = 0.0f;        // per-frame factor (DecayFactor), not the raw parameter
+};
 
 class MotionField {
  public:
@@ -18,19 +22,16 @@ class MotionField {
   void ReleaseGL();
   bool HasTargets() const;
 
-  // Current input and newest member → other member; flips, steps the warm-up.
-  // decay is the per-frame factor (DecayFactor), not the raw parameter.
-  void Run(const FrameContext& frame, float motionSens, float decay, const ffgl::ScreenQuad& quad);
+  // The context's current input and the newest member → other member;
+  // flips, steps the warm-up.
+  void Run(const FrameContext& frame, const MotionInputs& inputs);
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
   // Whether Run() draws, and the texture it writes (newest after it).
   bool CanRun() const { return HasTargets() && program_.IsReady(); }
   GLuint NextTexture() const { return pair_.Other().Texture(); }
 
  private:
-  ffgl::ShaderProgram program_;
-  struct {
-    GLint maxUV = -1, fieldTexel = -1, sens = -1, decay = -1, warm = -1;
-  } at_;
+  PassProgram program_;
   PingPongPair pair_;
   WarmUp warmUp_;
 };

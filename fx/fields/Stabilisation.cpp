@@ -1,18 +1,17 @@
 #include "fx/fields/Stabilisation.h"
 
 #include "fx/gpu/FrameGeometry.h"
-#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
 
+namespace {
+// Both passes take the same uniforms, in this order.
+enum Uniform : std::size_t { kAmin, kWarm };
+}  // namespace
+
 bool InputStabilisation::Compile() {
-  if (!CompilePassProgram(program_, fieldsglsl::stabilise_input)) return false;
-  SetSamplerUnit(program_, "inputTexture", 0);
-  SetSamplerUnit(program_, "prevTex", 1);
-  aminAt_ = program_.Location("amin");
-  warmAt_ = program_.Location("warm");
-  return true;
+  return program_.Compile(fieldsglsl::stabilise_input, {"inputTexture", "prevTex"}, {"amin", "warm"});
 }
 
 void InputStabilisation::ReleaseGL() {
@@ -37,22 +36,17 @@ void InputStabilisation::ReleaseTargets() {
   width_ = height_ = 0;
 }
 
-void InputStabilisation::Run(GLuint hostInput, float amin, const ffgl::ScreenQuad& quad) {
-  DrawPass(pair_.Other(), program_, {{0, hostInput}, {1, pair_.Newest().Texture()}}, quad, [&] {
-    glUniform1f(aminAt_, amin);
-    glUniform1f(warmAt_, warmUp_.Warm());
+void InputStabilisation::Run(const FrameContext& ctx, float amin) {
+  program_.Draw(pair_.Other(), {ctx.hostInput, pair_.Newest().Texture()}, *ctx.quad, [&] {
+    glUniform1f(program_[kAmin], amin);
+    glUniform1f(program_[kWarm], warmUp_.Warm());
   });
   pair_.Flip();
   warmUp_.Step();
 }
 
 bool FieldStabilisation::Compile() {
-  if (!CompilePassProgram(program_, fieldsglsl::stabilise_field)) return false;
-  SetSamplerUnit(program_, "curTex", 0);
-  SetSamplerUnit(program_, "prevTex", 1);
-  aminAt_ = program_.Location("amin");
-  warmAt_ = program_.Location("warm");
-  return true;
+  return program_.Compile(fieldsglsl::stabilise_field, {"curTex", "prevTex"}, {"amin", "warm"});
 }
 
 bool FieldStabilisation::MakeTargets(int rows) {
@@ -67,10 +61,10 @@ void FieldStabilisation::ReleaseGL() {
   program_.Release();
 }
 
-void FieldStabilisation::Run(GLuint rawMaskField, float amin, const ffgl::ScreenQuad& quad) {
-  DrawPass(pair_.Other(), program_, {{0, rawMaskField}, {1, pair_.Newest().Texture()}}, quad, [&] {
-    glUniform1f(aminAt_, amin);
-    glUniform1f(warmAt_, warmUp_.Warm());
+void FieldStabilisation::Run(const FrameContext& ctx, GLuint rawMaskField, float amin) {
+  program_.Draw(pair_.Other(), {rawMaskField, pair_.Newest().Texture()}, *ctx.quad, [&] {
+    glUniform1f(program_[kAmin], amin);
+    glUniform1f(program_[kWarm], warmUp_.Warm());
   });
   pair_.Flip();
   warmUp_.Step();

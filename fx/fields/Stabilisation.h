@@ -3,8 +3,8 @@
 // on the mask field (all four channels).
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "fx/gpu/FrameContext.h"
+#include "fx/gpu/PassProgram.h"
 #include "fx/gpu/PingPong.h"
 
 namespace fx {
@@ -22,8 +22,9 @@ class InputStabilisation {
   void ReleaseTargets();
   void Restart() { warmUp_.Restart(); }
 
-  // Host input → other member (the newest becomes this frame's input).
-  void Run(GLuint hostInput, float amin, const ffgl::ScreenQuad& quad);
+  // The context's host input → other member (the newest becomes this frame's
+  // input); amin is the least share of a change taken in one frame.
+  void Run(const FrameContext& ctx, float amin);
 
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
   // The member Run() writes (the newest after it).
@@ -34,8 +35,7 @@ class InputStabilisation {
   int WarmCounter() const { return warmUp_.Counter(); }
 
  private:
-  ffgl::ShaderProgram program_;
-  GLint aminAt_ = -1, warmAt_ = -1;
+  PassProgram program_;
   PingPongPair pair_;
   WarmUp warmUp_;
   GLuint width_ = 0, height_ = 0;
@@ -50,13 +50,12 @@ class FieldStabilisation {
   bool HasTargets() const { return pair_.First().IsValid(); }
 
   // Raw mask field + newest stabilised → other member; flips, steps warm-up.
-  void Run(GLuint rawMaskField, float amin, const ffgl::ScreenQuad& quad);
+  void Run(const FrameContext& ctx, GLuint rawMaskField, float amin);
   GLuint NewestTexture() const { return pair_.Newest().Texture(); }
   GLuint NextTexture() const { return pair_.Other().Texture(); }
 
  private:
-  ffgl::ShaderProgram program_;
-  GLint aminAt_ = -1, warmAt_ = -1;
+  PassProgram program_;
   PingPongPair pair_;
   WarmUp warmUp_;
 };

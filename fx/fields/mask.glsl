@@ -1,4 +1,5 @@
 #version 410 core
+// needs: library_luma.glsl
 // Reduces the current input to the field grid: coverage of the subject (r)
 // and luma times alpha (a), each the mean of four taps inside the cell.
 in vec2 uv;
@@ -8,8 +9,6 @@ uniform vec2 maxUV;
 uniform vec2 fieldTexel;
 uniform float maskMode;
 uniform float lumaKey;
-
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 
 void main()
 {
@@ -25,7 +24,7 @@ void main()
         // allocation's padding.
         vec4 q = texture(inputTexture, min(clamp(uv + offset, 0.0, 1.0) * maxUV, lastCentre));
         vec3 s = q.a > 1e-4 ? q.rgb / q.a : vec3(0.0);
-        float y = dot(s, kLuma);
+        float y = luma(s);
         float mm = q.a;
         if (mode == 1) {
             mm = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * step(1e-4, q.a);

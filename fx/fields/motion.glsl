@@ -1,4 +1,5 @@
 #version 410 core
+// needs: library_luma.glsl
 // Where the picture moves on the field grid: the raw change of this frame's
 // cell luma against the one the previous frame stored, and a history that
 // spreads to the neighbours and fades instead of sticking.
@@ -12,8 +13,6 @@ uniform float sens;
 uniform float decay;
 uniform float warm;
 
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-
 // Luma of the stored (premultiplied) colour: a fading subject counts as a
 // change too. Taps never leave the picture inside a larger allocation.
 float lumaAt(vec2 offset)
@@ -21,7 +20,7 @@ float lumaAt(vec2 offset)
     // Clamped to the picture's last texel centre, so the padding of a larger
     // allocation never blends in.
     vec2 lastCentre = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
-    return dot(texture(inputTexture, min(clamp(uv + offset, 0.0, 1.0) * maxUV, lastCentre)).rgb, kLuma);
+    return luma(texture(inputTexture, min(clamp(uv + offset, 0.0, 1.0) * maxUV, lastCentre)).rgb);
 }
 
 void main()

@@ -1,4 +1,5 @@
 #version 410 core
+// needs: library_luma.glsl
 // Motion at the stabilisation size for the motion reveal: a texel moves when
 // most of its 3 x 3 neighbourhood changed since the previous frame, so single
 // noisy pixels do not reveal the effect; the trail blurs and fades.
@@ -12,14 +13,12 @@ uniform float thr;
 uniform float decay;
 uniform float warm;
 
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-
 // A change of luma or of coverage (keyed edges) counts.
 float hit(vec2 q)
 {
     vec4 now = texture(curTex, q);
     vec4 before = texture(prevTex, q);
-    float change = max(abs(dot(now.rgb, kLuma) - dot(before.rgb, kLuma)), abs(now.a - before.a) * 0.8);
+    float change = max(abs(luma(now.rgb) - luma(before.rgb)), abs(now.a - before.a) * 0.8);
     return step(thr, change);
 }
 

@@ -1,11 +1,20 @@
 #include "fx/gpu/Pass.h"
 
+#include "Log.h"
+#include "fx/shaders/ShaderLibrary.h"
 #include "kyvi_fx_glsl.h"
+
+#include <string>
 
 namespace fx {
 
 bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentSource) {
-  return program.Compile(fxglsl::pass_vertex, fragmentSource);
+  const shaders::JoinedGlsl joined = shaders::PassShaderWithNeeds("pass shader", fragmentSource);
+  if (!joined.Ok()) {
+    ffgl::LogMessage("Fragment Shader error: " + joined.error);
+    return false;
+  }
+  return program.Compile(fxglsl::pass_vertex, joined.text);
 }
 
 std::string_view PlainCopyFragmentShader() { return fxglsl::plain_copy; }

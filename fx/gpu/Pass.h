@@ -10,10 +10,15 @@
 #include "fx/gpu/RenderTarget.h"
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace fx {
 
+// Compiles a pass's fragment shader with the library files its needs line
+// names. False, with the reason logged, when a need cannot be met or the
+// program does not build.
 bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentSource);
 std::string_view PlainCopyFragmentShader();
 
@@ -30,9 +35,8 @@ struct PassTexture {
 // 0 current and restores the framebuffers. Either way the viewport is left
 // at the target's size.
 template <typename SetUniforms>
-void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
-              std::initializer_list<PassTexture> textures, const ffgl::ScreenQuad& quad,
-              SetUniforms&& setUniforms) {
+void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program, std::span<const PassTexture> textures,
+              const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) {
   if (InFrame()) {
     BindFramebuffer(target.Framebuffer());
     SetViewport(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()));
@@ -57,6 +61,14 @@ void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
   }
   glActiveTexture(GL_TEXTURE0);
   glUseProgram(0);
+}
+
+template <typename SetUniforms>
+void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
+              std::initializer_list<PassTexture> textures, const ffgl::ScreenQuad& quad,
+              SetUniforms&& setUniforms) {
+  DrawPass(target, program, std::span<const PassTexture>(textures.begin(), textures.size()), quad,
+           std::forward<SetUniforms>(setUniforms));
 }
 
 // Sets a sampler uniform to its unit once, after linking (programs keep it).

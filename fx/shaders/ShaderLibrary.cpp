@@ -4,15 +4,30 @@
 
 namespace fx::shaders {
 
+std::span<const GlslFile> LibraryFiles() {
+  static const GlslFile files[] = {
+      {"library_inputs.glsl", fxlibglsl::library_inputs},
+      {"library_space.glsl", fxlibglsl::library_space},
+      {"library_noise.glsl", fxlibglsl::library_noise},
+      {"library_image.glsl", fxlibglsl::library_image},
+      {"library_output.glsl", fxlibglsl::library_output},
+      {"library_studio3d.glsl", fxlibglsl::library_studio3d},
+      {"library_luma.glsl", fxlibglsl::library_luma},
+      {"library_golden_taps.glsl", fxlibglsl::library_golden_taps},
+  };
+  return files;
+}
+
 const std::string& CommonLibrary() {
   static const std::string text = [] {
-    std::string joined;
-    for (std::string_view part : {fxlibglsl::library_inputs, fxlibglsl::library_space, fxlibglsl::library_noise,
-                                  fxlibglsl::library_image, fxlibglsl::library_output, fxlibglsl::library_studio3d})
-      joined += part;
-    return joined;
+    JoinedGlsl joined = JoinLibrary(LibraryFiles());
+    return joined.Ok() ? std::move(joined.text) : "#error " + joined.error + "\n";
   }();
   return text;
+}
+
+JoinedGlsl PassShaderWithNeeds(std::string_view name, std::string_view shader) {
+  return WithNeeds(name, shader, LibraryFiles());
 }
 
 std::string_view SafeMathBlock() { return fxlibglsl::assembly_safe_math; }

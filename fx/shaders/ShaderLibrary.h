@@ -2,15 +2,27 @@
 // of. The texts live in the .glsl files of this folder.
 #pragma once
 
+#include "fx/shaders/GlslNeeds.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace fx::shaders {
 
-// The common shader library, studio-3D functions included, in
-// declare-before-use order. It declares no main() and names nothing that
-// only one program variant declares.
+// The common shader library, studio-3D functions included: every library
+// file once, after the files it needs. It declares no main() and names
+// nothing that only one program variant declares. When the library's needs
+// cannot be met the text is one #error line saying why, so the program fails
+// to compile with that message in its log.
 const std::string& CommonLibrary();
+
+// The library files, by the names needs lines use.
+std::span<const GlslFile> LibraryFiles();
+
+// A pass shader with the library files it needs put in after its #version
+// line; an error names the shader and the missing or circular need.
+JoinedGlsl PassShaderWithNeeds(std::string_view name, std::string_view shader);
 
 // Guarded forms of fragile built-ins (fxPow, fxSqrt, ...). Never itself
 // routed through the safe-math renaming: inside it the built-ins keep their

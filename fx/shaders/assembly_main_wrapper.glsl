@@ -14,15 +14,9 @@ void main()
             // Big outputs: the low-pass ran once on the field grid.
             Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
         } else {
-            // Nine golden-angle taps, centre weighted twice: the same filter
-            // as the field-grid inertia pass.
+            // The body's low-pass, per pixel.
             float aspYX = resolution.y / max(resolution.x, 1.0);
-            for (int k = 0; k < 9; k++) {
-                float angle = 2.39996 * float(k);
-                float r = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
-                vec2 offset = vec2(cos(angle) * r * aspYX, sin(angle) * r);
-                Dm += inertiaD(uv0 + offset) * (k == 0 ? 2.0 : 1.0);
-            }
+            for (int k = 0; k < 9; k++) Dm += inertiaD(uv0 + fxGoldenTap(k, aspYX)) * fxGoldenTapWeight(k);
             Dm /= 10.0;
         }
         // At most 0.02 uv of travel, and a dead zone below 0.0015 so that

@@ -1,7 +1,5 @@
+// needs: library_inputs.glsl library_luma.glsl
 // ---- Colour, input access and the person mask.
-
-// Rec. 601 luma.
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // The input image, premultiplied. Positions outside the picture read its
 // nearest edge; maxUV maps picture uv into the (possibly larger) texture.

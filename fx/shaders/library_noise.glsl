@@ -1,3 +1,4 @@
+// needs: library_space.glsl
 // ---- Hashes and noise. No trigonometry in the hashes: they stay stable
 // across drivers, and every step is float arithmetic.
 

@@ -1,3 +1,4 @@
+// needs: library_inputs.glsl
 // ---- Coordinates: uv (0..1, origin bottom-left) and P space (the picture
 // one unit high and ASPECT() units wide).
 #define PI 3.14159265359

@@ -1,3 +1,4 @@
+// needs: library_inputs.glsl library_luma.glsl library_noise.glsl library_image.glsl library_output.glsl
 // ---- Studio 3D: lighting the flat output as a rounded object, from the mask
 // field. View space: x right, y up, z towards the viewer. A normal is built
 // from a height gradient as normalize(-gradient * gain, 1).
@@ -119,7 +120,7 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
     // Filmic tone map (nothing clips), then 18 % more colour so the effect's
     // colours stay vivid.
     lit = 1.0 - exp(-lit * 1.7);
-    float y = dot(lit, vec3(0.299, 0.587, 0.114));
+    float y = luma(lit);
     lit = y + (lit - y) * 1.18;
     vec4 r = vec4(mix(c, lit, clamp(relief * 1.1, 0.0, 1.0)) * fx.a, fx.a);
 

@@ -1,14 +1,18 @@
 // Whole frames of the framework through the headless host: what reaches the
 // host's framebuffer, and the fields the passes leave for the effect.
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "ProbeAccess.h"
+#include "FieldProbeAccess.h"
+#include "GL.h"
+#include "HostFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -17,29 +21,7 @@ namespace {
 using ffglhost::Image;
 using ffglhost::Rgba8;
 
-class Pipeline : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { host_ = new ffglhost::Host(); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
-  static ffglhost::Host& HostGL() { return *host_; }
-
-  // One frame that must succeed and leave the host's GL state clean.
-  static Image Frame(ffglhost::PluginInstance& instance, const Image& input, double time = 0.0) {
-    ffglhost::FrameSettings settings;
-    settings.time = time;
-    const ffglhost::FrameResult result = instance.Process(input, settings);
-    EXPECT_TRUE(result.Succeeded());
-    EXPECT_TRUE(result.report.Clean()) << result.report.Summary();
-    return result.output;
-  }
-
- private:
-  static ffglhost::Host* host_;
-};
-ffglhost::Host* Pipeline::host_ = nullptr;
+using Pipeline = kyvitest::HostTest;
 
 // Left half an opaque grey figure, right half transparent.
 Image HalfKeyed(int width, int height, std::uint8_t grey = 0) {
@@ -148,6 +130,75 @@ TEST_F(Pipeline, RendersAgainAfterCleanUpAndNewSetUp) {
   }
   ffglhost::PluginInstance again(library, HostGL(), 48, 32);
   EXPECT_TRUE(kyvitest::ImagesNear(Frame(again, input), first, 0));
+}
+
+// Every GL object name alive in the current context, by kind. Names are
+// handed out from 1 upwards and reused, so a scan of the low range sees
+// everything a few instances make.
+std::map<std::string, std::set<GLuint>> LiveGLObjects() {
+  struct Kind {
+    const char* name;
+    GLboolean (*is)(GLuint);
+  };
+  const Kind kinds[] = {
+      {"texture", [](GLuint n) { return glIsTexture(n); }},
+      {"framebuffer", [](GLuint n) { return glIsFramebuffer(n); }},
+      {"renderbuffer", [](GLuint n) { return glIsRenderbuffer(n); }},
+      {"buffer", [](GLuint n) { return glIsBuffer(n); }},
+      {"vertex array", [](GLuint n) { return glIsVertexArray(n); }},
+      {"program", [](GLuint n) { return glIsProgram(n); }},
+      {"shader", [](GLuint n) { return glIsShader(n); }},
+      {"query", [](GLuint n) { return glIsQuery(n); }},
+      {"sampler", [](GLuint n) { return glIsSampler(n); }},
+  };
+  std::map<std::string, std::set<GLuint>> live;
+  for (const Kind& kind : kinds) {
+    std::set<GLuint>& names = live[kind.name];
+    for (GLuint name = 1; name <= 2048; ++name)
+      if (kind.is(name) == GL_TRUE) names.insert(name);
+  }
+  return live;
+}
+
+// Two instances share programs and pooled targets in one context; whichever
+// leaves last must take the shared objects with it, and neither may take
+// what the other still uses. After both have gone, in either order, the
+// context holds exactly what it held before.
+TEST_F(Pipeline, TwoInstancesLeaveNoGLObjectBehindInEitherOrder) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  const Image input = HalfKeyed(96, 64, 200);
+  for (const bool firstLeavesFirst : {true, false}) {
+    SCOPED_TRACE(firstLeavesFirst ? "first made leaves first" : "last made leaves first");
+    HostGL().MakeCurrent();
+    const auto before = LiveGLObjects();
+    auto first = std::make_unique<ffglhost::PluginInstance>(library, HostGL(), 96, 64);
+    auto second = std::make_unique<ffglhost::PluginInstance>(library, HostGL(), 96, 64);
+    // Offscreen drawing (pooled targets of one size, shared), motion with its
+    // reveal history, debris and the studio light on one of them.
+    for (auto* instance : {first.get(), second.get()}) {
+      instance->SetParameter("Render_Scale", 3.0f);
+      instance->SetParameter("Motion_Mode", 1.0f);
+    }
+    first->SetParameterText("Material", "Sparks");
+    first->SetParameter("Studio_3D", 0.8f);
+    for (int frame = 0; frame < 3; ++frame) {
+      Frame(*first, input, frame / 60.0);
+      Frame(*second, input, frame / 60.0);
+    }
+    auto& leavesFirst = firstLeavesFirst ? first : second;
+    auto& leavesLast = firstLeavesFirst ? second : first;
+    const ffglhost::CallReport early = leavesFirst->Deinstantiate();
+    EXPECT_TRUE(early.Clean()) << early.Summary();
+    // What stays must still draw: a shared program or pooled target taken
+    // away with the first would show here as a GL error or a failed frame.
+    Frame(*leavesLast, input, 3 / 60.0);
+    const ffglhost::CallReport late = leavesLast->Deinstantiate();
+    EXPECT_TRUE(late.Clean()) << late.Summary();
+    first.reset();  // the host's own input texture and framebuffer
+    second.reset();
+    HostGL().MakeCurrent();
+    EXPECT_EQ(LiveGLObjects(), before);
+  }
 }
 
 class Fields : public Pipeline {
@@ -272,6 +323,55 @@ TEST_F(Fields, InputStabilisationFollowsBigStepsAndSmoothsSmallOnes) {
   const float moved = alphaFrame(241, 4);
   const float start = 228 / 255.0f, step = 13 / 255.0f;
   EXPECT_NEAR((moved - start) / step, 0.28f, 0.1f);
+}
+
+// The mask field is steadied over time on its own, after the input. At Full
+// Frame the input is not steadied, so the field's luma channel (luma times
+// alpha of an opaque grey: the grey itself) shows that pass alone. Its rule,
+// worked out here: after a start the first two frames take the field as it
+// is; from then on a frame moves from the last result towards the new value
+// by w = min(1, (1 - keep) + smoothstep(0.06, 0.35, |step|)), keep being
+// 0.9 * Edge_Smooth per 60 fps frame (0.72 at the default 0.8).
+TEST_F(Fields, FieldStabilisationWarmsUpThenSmoothsSmallStepsAndFollowsBigOnes) {
+  auto smoothstep = [](double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+  };
+  ffglhost::PluginInstance instance(*library_, HostGL(), 16, 16);
+  instance.SetParameterText("Scope", "Full Frame");
+  const double keep = 0.72;
+  // Small steps (frames 1 to 3), a middle one (4), a big one (5), none (6).
+  const int greys[] = {200, 190, 180, 180, 130, 10, 10};
+  double expected = 0.0;
+  for (int frame = 0; frame < static_cast<int>(std::size(greys)); ++frame) {
+    const double value = greys[frame] / 255.0;
+    if (frame < 2) {
+      expected = value;  // warming up: no history is trusted yet
+    } else {
+      const double w = std::min(1.0, (1.0 - keep) + smoothstep(0.06, 0.35, std::abs(value - expected)));
+      expected += (value - expected) * w;
+    }
+    const auto grey = static_cast<std::uint8_t>(greys[frame]);
+    Frame(instance, Image(16, 16, {grey, grey, grey, 255}), frame / 60.0);
+    const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+    ASSERT_EQ(mask.width, 480);
+    // Half-float storage: about 3 decimal digits.
+    EXPECT_NEAR(mask.At(240, mask.height / 2)[3], expected, 2e-3) << "frame " << frame;
+    EXPECT_NEAR(mask.At(0, 0)[3], expected, 2e-3) << "frame " << frame;
+  }
+}
+
+// Edge_Smooth 0 switches the smoothing off: every frame takes the field as
+// it is, even small steps after the warm-up.
+TEST_F(Fields, FieldStabilisationAtZeroEdgeSmoothTakesEveryFrameAsItIs) {
+  ffglhost::PluginInstance instance(*library_, HostGL(), 16, 16);
+  instance.SetParameterText("Scope", "Full Frame");
+  instance.SetParameter("Edge_Smooth", 0.0f);
+  for (int frame = 0; frame < 5; ++frame) {
+    const auto grey = static_cast<std::uint8_t>(200 - 5 * frame);
+    Frame(instance, Image(16, 16, {grey, grey, grey, 255}), frame / 60.0);
+    EXPECT_NEAR(probe_->Read(ProbeAccess::kMask).At(240, 100)[3], grey / 255.0, 2e-3) << "frame " << frame;
+  }
 }
 
 // Auto renders at most a 4K UHD area, and only reduces by 8 percent or more:

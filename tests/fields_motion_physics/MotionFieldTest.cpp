@@ -34,7 +34,9 @@ class MotionFieldTest : public FieldPassTest {
   }
 
   Picture Run(const InputTexture& input, float sens, float decay = 0.92f) {
-    Checked([&] { motion_.Run(FrameFor(kRows, input.Name()), sens, decay, Quad()); });
+    fx::FrameContext frame = FrameFor(kRows, input.Name());
+    frame.quad = &Quad();
+    Checked([&] { motion_.Run(frame, {sens, decay}); });
     return ReadTexture(motion_.NewestTexture());
   }
 

@@ -84,8 +84,11 @@ TEST_F(RevealHistoryTest, OneChangedTexelIsMotionOnTheFieldGridButNotAReveal) {
   const InputTexture black(picture);
   picture.At(240, 8) = Grey(1.0f);
   const InputTexture oneTexel(picture);
-  for (const InputTexture* input : {&black, &black, &oneTexel})
-    Checked([&] { motion.Run(FrameFor(kRows, input->Name()), 0.6f, 0.92f, Quad()); });
+  for (const InputTexture* input : {&black, &black, &oneTexel}) {
+    fx::FrameContext frame = FrameFor(kRows, input->Name());
+    frame.quad = &Quad();
+    Checked([&] { motion.Run(frame, {0.6f, 0.92f}); });
+  }
   EXPECT_NEAR(ReadTexture(motion.NewestTexture()).At(240, 8)[1], 1.0f, 1e-3f);
   motion.ReleaseGL();
 

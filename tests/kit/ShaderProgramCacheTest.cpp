@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ TEST_F(ShaderProgramCache, AnotherContextGetsItsOwnProgram) {
   context_.MakeCurrent();
   EXPECT_EQ(glIsProgram(here.GetGLID()), GL_TRUE);
   here.Release();
+}
+
+// A program let go of with another context current: that context's object
+// under the same number survives, and the program is only dropped (left in
+// its own context) and forgotten by the cache.
+TEST_F(ShaderProgramCache, TheLastUserLeavingInAnotherContextDeletesNothingThere) {
+  const std::size_t before = ffgl::SharedProgramCount();
+  auto mine = std::make_unique<ffgl::ShaderProgram>();
+  ASSERT_TRUE(mine->Compile(kVertex, kRed));
+  const GLuint name = mine->GetGLID();
+  {
+    ffglhost::GLContext elsewhere;  // made current by its constructor
+    std::vector<GLuint> theirs;
+    // Fresh contexts hand out the same first numbers: make sure this one
+    // holds a program under our program's number.
+    while (theirs.size() < 64 && (theirs.empty() || theirs.back() < name)) theirs.push_back(glCreateProgram());
+    ASSERT_EQ(glIsProgram(name), GL_TRUE);
+    mine.reset();
+    EXPECT_EQ(glIsProgram(name), GL_TRUE) << "a program of another context was deleted";
+    EXPECT_EQ(ffgl::SharedProgramCount(), before);
+    for (GLuint program : theirs) glDeleteProgram(program);
+  }
+  context_.MakeCurrent();
+  EXPECT_EQ(glIsProgram(name), GL_TRUE) << "dropped, not deleted";
+  glDeleteProgram(name);
 }
 
 TEST_F(ShaderProgramCache, AProgramDeletedBehindItsBackIsBuiltAgain) {

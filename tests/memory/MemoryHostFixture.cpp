@@ -14,24 +14,6 @@ const char* const kProbePre = KYVI_MEMORY_PROBE_PRE;
 const char* const kProbeAll = KYVI_MEMORY_PROBE_ALL;
 const char* const kProbeBroken = KYVI_MEMORY_PROBE_BROKEN;
 
-ffglhost::Host* MemoryHostTest::host_ = nullptr;
-
-void MemoryHostTest::SetUpTestSuite() { host_ = new ffglhost::Host(); }
-
-void MemoryHostTest::TearDownTestSuite() {
-  delete host_;
-  host_ = nullptr;
-}
-
-Image MemoryHostTest::Frame(ffglhost::PluginInstance& instance, const Image& input, double time) {
-  ffglhost::FrameSettings settings;
-  settings.time = time;
-  const ffglhost::FrameResult result = instance.Process(input, settings);
-  EXPECT_TRUE(result.Succeeded()) << "frame at " << time << " s";
-  EXPECT_TRUE(result.report.Clean()) << "frame at " << time << " s: " << result.report.Summary();
-  return result.output;
-}
-
 ProbeSession::ProbeSession(ffglhost::Host& host, const std::string& path, int width, int height)
     : library(path), instance(library, host, width, height), access(path) {
   instance.SetParameter("Inertia", 0.0f);

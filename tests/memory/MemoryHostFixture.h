@@ -1,13 +1,9 @@
-// Shared by the memory tests: one headless host for the whole program, memory
-// probes loaded with their captures readable, frames that must succeed and
-// leave the host's GL state as found, and the value a half-float texture
-// stores.
+// Shared by the memory tests: the host fixture, memory probes loaded with
+// their captures readable, and the value a half-float texture stores.
 #pragma once
 
-#include "Host.h"
+#include "HostFixture.h"
 #include "MemoryProbeAccess.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +26,7 @@ extern const char* const kProbePre;     // pre-pass at scale 0.5
 extern const char* const kProbeAll;     // state, two echo frames, pre-pass fixed at 7 x 5
 extern const char* const kProbeBroken;  // state whose variant does not build
 
-class MemoryHostTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  static ffglhost::Host& HostGL() { return *host_; }
-
-  // One frame at host time `time` that must succeed and leave the host's GL
-  // state as it was.
-  static Image Frame(ffglhost::PluginInstance& instance, const Image& input, double time);
-
- private:
-  static ffglhost::Host* host_;
-};
+using MemoryHostTest = kyvitest::HostTest;
 
 // A probe library, one instance of it, and its captures. The wrapper's own
 // displacement is switched off (Inertia 0) so moving pictures reach the main

@@ -1,10 +1,9 @@
 // Reads what a memory probe saw on the memory units during its last main draw.
 #pragma once
 
-#include <dlfcn.h>
+#include "LoadedSymbols.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,17 +23,10 @@ class MemoryProbeAccess {
  public:
   enum Slot { kPre = 0, kState = 1, kEcho0 = 2 };
 
-  explicit MemoryProbeAccess(const std::string& path) {
-    // The host has the library open already; this only finds its symbols.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle_) throw std::runtime_error("memory probe not loaded: " + path);
-    read_ = reinterpret_cast<ReadFn>(dlsym(handle_, "KyviMemoryRead"));
-    value_ = reinterpret_cast<ValueFn>(dlsym(handle_, "KyviMemoryValue"));
-    if (!read_ || !value_) throw std::runtime_error("memory probe symbols missing");
-  }
-  ~MemoryProbeAccess() { dlclose(handle_); }
-  MemoryProbeAccess(const MemoryProbeAccess&) = delete;
-  MemoryProbeAccess& operator=(const MemoryProbeAccess&) = delete;
+  explicit MemoryProbeAccess(const std::string& path)
+      : symbols_(path),
+        read_(symbols_.Find<ReadFn>("KyviMemoryRead")),
+        value_(symbols_.Find<ValueFn>("KyviMemoryValue")) {}
 
   MemoryCapture Read(int slot) const {
     MemoryCapture capture;
@@ -66,7 +58,7 @@ class MemoryProbeAccess {
  private:
   using ReadFn = int (*)(int, float*, int, int*);
   using ValueFn = float (*)(int);
-  void* handle_ = nullptr;
+  kyvitest::LoadedSymbols symbols_;
   ReadFn read_ = nullptr;
   ValueFn value_ = nullptr;
 };

@@ -6,24 +6,6 @@
 
 namespace motione2e {
 
-ffglhost::Host* HostTest::host_ = nullptr;
-
-void HostTest::SetUpTestSuite() { host_ = new ffglhost::Host(); }
-
-void HostTest::TearDownTestSuite() {
-  delete host_;
-  host_ = nullptr;
-}
-
-Image HostTest::Frame(ffglhost::PluginInstance& instance, const Image& input, int frame) {
-  ffglhost::FrameSettings settings;
-  settings.time = frame * kFrameSeconds;
-  const ffglhost::FrameResult result = instance.Process(input, settings);
-  EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
-  EXPECT_TRUE(result.report.Clean()) << "frame " << frame << ": " << result.report.Summary();
-  return result.output;
-}
-
 void ProbeTest::SetUp() {
   library_ = std::make_unique<ffglhost::PluginLibrary>(kyvitest::FieldProbePath());
   probe_ = std::make_unique<ProbeAccess>(kyvitest::FieldProbePath());

@@ -3,10 +3,8 @@
 // known exactly.
 #pragma once
 
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "ProbeAccess.h"
+#include "FieldProbeAccess.h"
+#include "HostFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +19,13 @@ using ffglhost::Rgba8;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-class HostTest : public ::testing::Test {
+class HostTest : public kyvitest::HostTest {
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  static ffglhost::Host& HostGL() { return *host_; }
-
   // One frame at host time frame / 60 s that must succeed and leave the
   // host's GL state as it was.
-  static Image Frame(ffglhost::PluginInstance& instance, const Image& input, int frame);
-
- private:
-  static ffglhost::Host* host_;
+  static Image Frame(ffglhost::PluginInstance& instance, const Image& input, int frame) {
+    return kyvitest::HostTest::Frame(instance, input, frame * kFrameSeconds);
+  }
 };
 
 // The field probe loaded, with its captures readable.

@@ -1,9 +1,8 @@
 // Reads what the field probe effect captured during its last frame.
 #pragma once
 
-#include <dlfcn.h>
+#include "LoadedSymbols.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,8 @@ class ProbeAccess {
  public:
   enum Slot { kMask = 0, kMotion = 1, kPhysics = 2, kReveal = 3, kCurrentInput = 4, kMainUnit15 = 5 };
 
-  explicit ProbeAccess(const std::string& path) {
-    // The host has the library open already; this only finds its symbols.
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!handle_) throw std::runtime_error("field probe not loaded");
-    read_ = reinterpret_cast<ReadFn>(dlsym(handle_, "KyviProbeRead"));
-    value_ = reinterpret_cast<ValueFn>(dlsym(handle_, "KyviProbeValue"));
-    if (!read_ || !value_) throw std::runtime_error("field probe symbols missing");
-  }
-  ~ProbeAccess() { dlclose(handle_); }
-  ProbeAccess(const ProbeAccess&) = delete;
-  ProbeAccess& operator=(const ProbeAccess&) = delete;
+  explicit ProbeAccess(const std::string& path)
+      : symbols_(path), read_(symbols_.Find<ReadFn>("KyviProbeRead")), value_(symbols_.Find<ValueFn>("KyviProbeValue")) {}
 
   FieldCapture Read(Slot slot) const {
     FieldCapture capture;
@@ -50,7 +40,7 @@ class ProbeAccess {
  private:
   using ReadFn = int (*)(int, float*, int, int*, int*);
   using ValueFn = float (*)(int);
-  void* handle_ = nullptr;
+  kyvitest::LoadedSymbols symbols_;
   ReadFn read_ = nullptr;
   ValueFn value_ = nullptr;
 };

@@ -1,0 +1,61 @@
+// One shape for the program of a framework pass: its fragment source, the
+// samplers it reads and the uniforms it takes, declared together where the
+// pass compiles. Sampler i reads texture unit PassInput(i) (set once, after
+// linking); uniform locations are looked up once, at link, and read by the
+// uniform's position in the declaration (an enum of the pass's own).
+//
+// Compile() fails (false, with the shader log already written and nothing
+// kept) when the source does not build or declares more than the fixed
+// number of samplers or uniforms. A declared uniform the compiler optimised
+// away has location -1, which GL ignores on upload.
+#pragma once
+
+#include "ShaderProgram.h"
+#include "fx/gpu/Pass.h"
+#include "fx/gpu/TextureUnits.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace fx {
+
+class PassProgram {
+ public:
+  static constexpr std::size_t kMaxSamplers = 4;
+  static constexpr std::size_t kMaxUniforms = 8;
+
+  bool Compile(std::string_view fragmentSource, std::initializer_list<const char*> samplers,
+               std::initializer_list<const char*> uniforms);
+  void Release();
+  bool IsReady() const { return program_.IsReady(); }
+  const ffgl::ShaderProgram& Program() const { return program_; }
+
+  // Location of the uniform declared at `index`; -1 past the declared ones.
+  GLint operator[](std::size_t index) const { return index < kMaxUniforms ? locations_[index] : -1; }
+
+  // DrawPass with textures[i] on the unit of declared sampler i.
+  template <typename SetUniforms>
+  void Draw(const RenderTarget& target, std::initializer_list<GLuint> textures, const ffgl::ScreenQuad& quad,
+            SetUniforms&& setUniforms) const {
+    std::array<PassTexture, kMaxSamplers> inputs{};
+    std::size_t count = 0;
+    for (GLuint texture : textures) {
+      if (count == samplerCount_) break;
+      inputs[count] = {units::PassInput(static_cast<GLuint>(count)), texture};
+      ++count;
+    }
+    DrawPass(target, program_, std::span<const PassTexture>(inputs.data(), count), quad,
+             std::forward<SetUniforms>(setUniforms));
+  }
+
+ private:
+  ffgl::ShaderProgram program_;
+  std::size_t samplerCount_ = 0;
+  std::array<GLint, kMaxUniforms> locations_ = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+}  // namespace fx

@@ -1,0 +1,141 @@
+// Library files saying what they need: the order joining makes of that, the
+// errors for needs that cannot be met, and the real library and pass
+// shaders built that way.
+#include "Log.h"
+#include "ShaderProgram.h"
+#include "fx/gpu/Pass.h"
+#include "fx/shaders/GlslNeeds.h"
+#include "fx/shaders/ShaderLibrary.h"
+#include "kyvi_fx_glsl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fx::shaders::GlslFile;
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(GlslNeeds, TheNeedsLineIsTheFirstLineOrTheOneAfterVersion) {
+  using Names = std::vector<std::string_view>;
+  EXPECT_EQ(fx::shaders::NeedsOf("// needs: a.glsl  b.glsl\nfloat x;\n"), (Names{"a.glsl", "b.glsl"}));
+  EXPECT_EQ(fx::shaders::NeedsOf("#version 410 core\n// needs: a.glsl\n"), (Names{"a.glsl"}));
+  EXPECT_EQ(fx::shaders::NeedsOf("// needs: a.glsl"), (Names{"a.glsl"}));  // no line end
+  EXPECT_EQ(fx::shaders::NeedsOf("// needs:\nfloat x;\n"), Names{});
+  // Anywhere further down it is only a comment.
+  EXPECT_EQ(fx::shaders::NeedsOf("// A file.\n// needs: a.glsl\n"), Names{});
+  EXPECT_EQ(fx::shaders::NeedsOf("#version 410 core\n\n// needs: a.glsl\n"), Names{});
+}
+
+TEST(GlslNeeds, EveryFileComesOnceAndAfterWhatItNeeds) {
+  // top needs mid and base; mid needs base; lone needs nothing.
+  const GlslFile library[] = {
+      {"top.glsl", "// needs: mid.glsl base.glsl\nT\n"},
+      {"lone.glsl", "L\n"},
+      {"mid.glsl", "// needs: base.glsl\nM\n"},
+      {"base.glsl", "B\n"},
+  };
+  const fx::shaders::JoinedGlsl joined = fx::shaders::JoinLibrary(library);
+  ASSERT_TRUE(joined.Ok()) << joined.error;
+  EXPECT_EQ(joined.text, "B\n// needs: base.glsl\nM\n// needs: mid.glsl base.glsl\nT\nL\n");
+}
+
+TEST(GlslNeeds, AShaderGetsWhatItNeedsRightAfterItsVersionLine) {
+  const GlslFile library[] = {
+      {"base.glsl", "B\n"},
+      {"mid.glsl", "// needs: base.glsl\nM\n"},
+      {"unused.glsl", "U\n"},
+  };
+  const auto joined = fx::shaders::WithNeeds("pass", "#version 410 core\n// needs: mid.glsl\nP\n", library);
+  ASSERT_TRUE(joined.Ok()) << joined.error;
+  EXPECT_EQ(joined.text, "#version 410 core\nB\n// needs: base.glsl\nM\n// needs: mid.glsl\nP\n");
+  // Nothing needed: the text is left as it is.
+  EXPECT_EQ(fx::shaders::WithNeeds("pass", "#version 410 core\nP\n", library).text, "#version 410 core\nP\n");
+}
+
+TEST(GlslNeeds, ANeedOutsideTheLibraryOrACircleFailsNamingTheFiles) {
+  struct Case {
+    const char* name;
+    std::vector<GlslFile> library;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing",
+       {{"a.glsl", "// needs: b.glsl\n"}, {"b.glsl", "// needs: gone.glsl\n"}},
+       "shader library: b.glsl needs gone.glsl, which is not in the library"},
+      {"circle",
+       {{"a.glsl", "// needs: b.glsl\n"}, {"b.glsl", "// needs: c.glsl\n"}, {"c.glsl", "// needs: a.glsl\n"}},
+       "shader library: circular needs: a.glsl -> b.glsl -> c.glsl -> a.glsl"},
+      {"itself", {{"a.glsl", "// needs: a.glsl\n"}}, "shader library: circular needs: a.glsl -> a.glsl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fx::shaders::JoinedGlsl joined = fx::shaders::JoinLibrary(c.library);
+    EXPECT_EQ(joined.error, c.error);
+    EXPECT_TRUE(joined.text.empty());
+  }
+  const GlslFile library[] = {{"a.glsl", "// needs: a.glsl\n"}};
+  EXPECT_EQ(fx::shaders::WithNeeds("pass", "#version 410 core\n// needs: b.glsl\n", library).error,
+            "shader library: pass needs b.glsl, which is not in the library");
+}
+
+std::string lastLog;
+void KeepLog(char* text) { lastLog = text; }
+
+// Found before any GL call, so no context is needed to see it fail.
+TEST(GlslNeeds, APassShaderWithAMissingNeedFailsToBuildAndSaysWhy) {
+  ffgl::SetHostLogFunction(&KeepLog);
+  ffgl::ShaderProgram program;
+  EXPECT_FALSE(fx::CompilePassProgram(program, "#version 410 core\n// needs: library_gone.glsl\nvoid main() {}\n"));
+  ffgl::SetHostLogFunction(nullptr);
+  EXPECT_FALSE(program.IsReady());
+  EXPECT_NE(lastLog.find("needs library_gone.glsl, which is not in the library"), std::string::npos) << lastLog;
+}
+
+TEST(ShaderLibrary, HoldsEveryFileOnceEachAfterTheFilesItNeeds) {
+  const std::string& library = fx::shaders::CommonLibrary();
+  ASSERT_FALSE(library.starts_with("#error")) << library.substr(0, 200);
+  for (const GlslFile& file : fx::shaders::LibraryFiles()) {
+    SCOPED_TRACE(std::string(file.name));
+    ASSERT_EQ(Count(library, file.text), 1u);
+    for (std::string_view need : fx::shaders::NeedsOf(file.text)) {
+      const auto it = std::find_if(fx::shaders::LibraryFiles().begin(), fx::shaders::LibraryFiles().end(),
+                                   [&](const GlslFile& f) { return f.name == need; });
+      ASSERT_NE(it, fx::shaders::LibraryFiles().end()) << need;
+      EXPECT_LT(library.find(it->text), library.find(file.text)) << need;
+    }
+  }
+}
+
+// The luma weights and the golden-angle filter each live in one library
+// file; every other shader that uses them says it needs that file.
+TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
+  const std::pair<const char*, std::string_view> shaders[] = {
+      {"library_image", fxlibglsl::library_image},
+      {"library_studio3d", fxlibglsl::library_studio3d},
+      {"main wrapper", fxlibglsl::assembly_main_wrapper},
+      {"mask", fieldsglsl::mask},
+      {"motion", fieldsglsl::motion},
+      {"motion_history", fieldsglsl::motion_history},
+      {"inertia", fieldsglsl::inertia},
+  };
+  for (const auto& [name, text] : shaders) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(text.find("0.587"), std::string_view::npos);
+    EXPECT_EQ(text.find("2.39996"), std::string_view::npos);
+  }
+  EXPECT_EQ(Count(fxlibglsl::library_luma, "0.299, 0.587, 0.114"), 1u);
+  EXPECT_EQ(Count(fxlibglsl::library_golden_taps, "2.39996"), 1u);
+  for (std::string_view pass : {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_history})
+    EXPECT_EQ(fx::shaders::NeedsOf(pass), std::vector<std::string_view>{"library_luma.glsl"});
+  EXPECT_EQ(fx::shaders::NeedsOf(fieldsglsl::inertia), std::vector<std::string_view>{"library_golden_taps.glsl"});
+}
+
+}  // namespace
