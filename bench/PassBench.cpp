@@ -8,11 +8,14 @@
 // set up (INSTANTIATE_GL, then their first frame, which builds the
 // programs' machine code). The input is a keyed figure that moves every
 // frame, so the person mask and the motion reveal have work to do.
-//   pass_bench [--quick] [--draws] [--frames N]
+//   pass_bench [--quick] [--draws] [--frames N] [--size WxH] [--plugin PATH]
 // --quick leaves out 4K and measures fewer frames; --frames sets the
 // measured frames at 1920x1080 and below (4K measures a third of them);
 // --draws also times every draw of the last frame on its own (glFinish
-// around each), listed in frame order with the program that drew it.
+// around each), listed in frame order with the program that drew it;
+// --size measures that size only; --plugin measures another build of the plugin (an older one, to compare).
+// Group times and the ratio are medians over the measured frames; wall and
+// GL calls are means.
 // Timers make every frame wait for the GPU; the plugin's own 30-frame
 // report lines go to standard error.
 #include "GLCallCounter.h"
@@ -78,6 +81,7 @@ ffglhost::Image Figure(int width, int height, int shift) {
 struct Result {
   int frames = 0;
   std::array<double, passtap::kGroups> groups{};  // ms per frame
+  double ratio = 0.0;                             // median of frame / main
   double wall = 0.0;                              // ms per frame call
   double glCalls = 0.0;
   double setUp[2] = {0.0, 0.0};       // INSTANTIATE_GL, ms
@@ -129,11 +133,12 @@ Result Measure(const ffglhost::PluginLibrary& library, ffglhost::Host& host, int
                             static_cast<FFUInt32>(height), first->InputTextureName()};
   FFGLTextureStruct* inputs[] = {&texture};
   ProcessOpenGLStruct call{1, inputs, first->FramebufferName()};
-  passtap::Reset();
   glcount::TimeDraws(timeDraws);
   double wall = 0.0;
   long calls = 0;
+  std::vector<std::array<double, passtap::kGroups>> perFrame;
   for (int i = 0; i < frames; ++i) {
+    passtap::Reset();
     const ffglhost::Image& picture = pictures[(warmFrames + i) % 2];
     glBindTexture(GL_TEXTURE_2D, first->InputTextureName());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
@@ -150,13 +155,33 @@ Result Measure(const ffglhost::PluginLibrary& library, ffglhost::Host& host, int
     wall += MillisecondsSince(start);
     glcount::Stop();
     calls += glcount::Total();
+    perFrame.push_back(passtap::Totals());
   }
   glcount::TimeDraws(false);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   result.draws = glcount::DrawTimes();  // the last frame's
   result.frames = frames;
-  for (int g = 0; g < passtap::kGroups; ++g)
-    result.groups[static_cast<std::size_t>(g)] = passtap::Totals()[static_cast<std::size_t>(g)] / frames;
+  // Medians, per group and of the per-frame ratio: on a shared machine a
+  // frame now and then takes far longer, and within one frame the groups
+  // suffer the same load, so the ratio holds better than either time.
+  std::vector<double> values;
+  const auto median = [&values] {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+  };
+  for (std::size_t g = 0; g < passtap::kGroups; ++g) {
+    values.clear();
+    for (const auto& groups : perFrame) values.push_back(groups[g]);
+    result.groups[g] = median();
+  }
+  values.clear();
+  for (const auto& groups : perFrame) {
+    double total = 0.0;
+    for (double ms : groups) total += ms;
+    values.push_back(groups[5] > 0.0 ? total / groups[5] : 0.0);
+  }
+  result.ratio = median();
   result.wall = wall / frames;
   result.glCalls = static_cast<double>(calls) / frames;
   return result;
@@ -177,8 +202,7 @@ void Print(int width, int height, const Settings& settings, const Result& r) {
     std::printf(" %8.2f", ms);
     total += ms;
   }
-  const double main = r.groups[5];
-  std::printf(" %8.2f %8.2f %6.2f %7.1f %4.0f+%-4.0f %4.0f+%-4.0f\n", total, r.wall, main > 0.0 ? total / main : 0.0,
+  std::printf(" %8.2f %8.2f %6.2f %7.1f %4.0f+%-4.0f %4.0f+%-4.0f\n", total, r.wall, r.ratio,
               r.glCalls, r.setUp[0], r.firstFrame[0], r.setUp[1], r.firstFrame[1]);
   if (!r.draws.empty()) {
     std::printf("    draws of one frame (program: ms):");
@@ -193,6 +217,8 @@ void Print(int width, int height, const Settings& settings, const Result& r) {
 int main(int argc, char** argv) {
   bool quick = false;
   bool draws = false;
+  const char* pluginPath = KYVI_QUORVELIN_PATH;
+  int onlyWidth = 0, onlyHeight = 0;
   int frames = 12;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
@@ -201,8 +227,13 @@ int main(int argc, char** argv) {
       draws = true;
     } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%dx%d", &onlyWidth, &onlyHeight) == 2) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
+      pluginPath = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: pass_bench [--quick] [--draws] [--frames N]\n");
+      std::fprintf(stderr, "usage: pass_bench [--quick] [--draws] [--frames N] [--size WxH] [--plugin PATH]\n");
       return 2;
     }
   }
@@ -222,11 +253,14 @@ int main(int argc, char** argv) {
   };
   std::vector<Size> sizes = {{640, 360}, {1280, 720}, {1920, 1080}};
   if (!quick) sizes.push_back({3840, 2160});
+  if (onlyWidth > 0 && onlyHeight > 0) sizes = {{onlyWidth, onlyHeight}};
 
   ffglhost::Host host;
-  ffglhost::PluginLibrary library(KYVI_QUORVELIN_PATH);
+  ffglhost::PluginLibrary library(pluginPath);
   std::printf("Kyvi Quorvelin, ms per frame by pass group (GPU time), on %s\n", host.Renderer().c_str());
-  std::printf("frame = sum of the groups; wall = the frame call until glFinish; f/main = frame / main;\n"
+  std::printf("%s\n", pluginPath);
+  std::printf("medians per frame; frame = sum of the groups; wall = mean frame call until glFinish;\n"
+              "f/main = median of frame / main;\n"
               "set-up = INSTANTIATE_GL + first frame (ms) of the first and a second instance\n");
   PrintHeader();
   for (const Size& size : sizes) {

@@ -36,21 +36,25 @@ void main()
     ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
     vec4 base = texelFetch(src, here, 0);
 
+    // Only one channel of each fetch is blurred; picking it first keeps the
+    // sums scalar.
     vec4 near = texture(src, uv + dir * kAtNear) + texture(src, uv - dir * kAtNear);
     vec4 far = texture(src, uv + dir * kAtFar) + texture(src, uv - dir * kAtFar);
-    vec4 small = (base + (kPairNear * near + kPairFar * far)) / kSmallTotal;
+    float baseSmall = horizontal ? base.r : base.g;
+    float small = (baseSmall + kPairNear * (horizontal ? near.r : near.g) + kPairFar * (horizontal ? far.r : far.g))
+                  / kSmallTotal;
 
-    vec4 largeSum = base;
+    float largeSum = horizontal ? base.r : base.b;
     float largeWeight = 1.0;
     for (int i = 1; i <= 7; ++i) {
         float fi = float(i);
         float w = exp(-fi * fi / 32.0);
         ivec2 step = axis * (3 * i);
-        largeSum += w * (texelFetch(src, clamp(here + step, ivec2(0), last), 0)
-                         + texelFetch(src, clamp(here - step, ivec2(0), last), 0));
+        vec4 pair = texelFetch(src, clamp(here + step, ivec2(0), last), 0)
+                    + texelFetch(src, clamp(here - step, ivec2(0), last), 0);
+        largeSum += w * (horizontal ? pair.r : pair.b);
         largeWeight += 2.0 * w;
     }
-    vec4 large = largeSum / largeWeight;
 
-    fragColor = vec4(base.r, horizontal ? small.r : small.g, horizontal ? large.r : large.b, base.a);
+    fragColor = vec4(base.r, small, largeSum / largeWeight, base.a);
 }
