@@ -27,6 +27,11 @@ const float kPairFar = kW3 + kW4;
 const float kAtNear = 1.0 + kW2 / kPairNear;
 const float kAtFar = 3.0 + kW4 / kPairFar;
 const float kSmallTotal = 1.0 + 2.0 * (kPairNear + kPairFar);
+// exp(-i*i / 32) for i = 0..7, and their sum over -7..7.
+const float kLarge[8] = float[8](1.0, exp(-1.0 / 32.0), exp(-4.0 / 32.0), exp(-9.0 / 32.0), exp(-16.0 / 32.0),
+                                 exp(-25.0 / 32.0), exp(-36.0 / 32.0), exp(-49.0 / 32.0));
+const float kLargeTotal = 1.0 + 2.0 * (kLarge[1] + kLarge[2] + kLarge[3] + kLarge[4] + kLarge[5] + kLarge[6]
+                                       + kLarge[7]);
 
 void main()
 {
@@ -45,16 +50,12 @@ void main()
                   / kSmallTotal;
 
     float largeSum = horizontal ? base.r : base.b;
-    float largeWeight = 1.0;
     for (int i = 1; i <= 7; ++i) {
-        float fi = float(i);
-        float w = exp(-fi * fi / 32.0);
         ivec2 step = axis * (3 * i);
         vec4 pair = texelFetch(src, clamp(here + step, ivec2(0), last), 0)
                     + texelFetch(src, clamp(here - step, ivec2(0), last), 0);
-        largeSum += w * (horizontal ? pair.r : pair.b);
-        largeWeight += 2.0 * w;
+        largeSum += kLarge[i] * (horizontal ? pair.r : pair.b);
     }
 
-    fragColor = vec4(base.r, small, largeSum / largeWeight, base.a);
+    fragColor = vec4(base.r, small, largeSum / kLargeTotal, base.a);
 }
