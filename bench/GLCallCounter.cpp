@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,8 @@ std::array<long, kCount> counts{};
 bool counting = false;
 
 bool trace = false;
+bool timeDraws = false;
+std::vector<std::pair<unsigned, double>> drawTimes;
 
 void Tally(Fn fn) {
   if (!counting) return;
@@ -105,9 +108,13 @@ void Install() {
   Swap(__glewGetUniformfv, realGetUniformfv, &CountGetUniformfv);
 }
 
+void TimeDraws(bool on) { timeDraws = on; }
+std::vector<std::pair<unsigned, double>> DrawTimes() { return drawTimes; }
+
 void Start() {
   trace = std::getenv("GLCOUNT_TRACE") != nullptr;
   counts.fill(0);
+  drawTimes.clear();
   counting = true;
 }
 
@@ -147,7 +154,19 @@ __attribute__((visibility("default"))) void GLAPIENTRY glBindTexture(GLenum targ
 __attribute__((visibility("default"))) void GLAPIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count) {
   static auto real = glcount::Next<void(GLAPIENTRY*)(GLenum, GLint, GLsizei)>("glDrawArrays");
   glcount::Tally(glcount::kDrawArrays);
+  if (!glcount::counting || !glcount::timeDraws) {
+    real(mode, first, count);
+    return;
+  }
+  static auto realGetIntegerv = glcount::Next<void(GLAPIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
+  GLint program = 0;
+  realGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
   real(mode, first, count);
+  glFinish();
+  glcount::drawTimes.emplace_back(static_cast<unsigned>(program),
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 __attribute__((visibility("default"))) void GLAPIENTRY glGetIntegerv(GLenum name, GLint* out) {

@@ -20,4 +20,10 @@ void Stop();
 std::vector<std::pair<std::string, long>> Counts();
 long Total();
 
+// While on, every glDrawArrays between Start() and Stop() is bracketed by
+// glFinish and timed (a diagnostic: it serialises the frame).
+void TimeDraws(bool on);
+// (program, milliseconds) of each timed draw since the last Start(), in order.
+std::vector<std::pair<unsigned, double>> DrawTimes();
+
 }  // namespace glcount

@@ -126,8 +126,14 @@ bool FieldSet::RunStab(const FrameContext& ctx) {
   if (!plan_.stabilise) return false;
   inputStabilisation_.Run(ctx, 1.0f - plan_.keep);
   if (plan_.reveal)
-    reveal_.Run(inputStabilisation_.NewestTexture(), inputStabilisation_.PreviousTexture(), plan_.stabWidth,
-                plan_.stabHeight, ctx.params.motionSens, plan_.decay, inputStabilisation_.WarmCounter(), *ctx.quad);
+    reveal_.Run({.newestStabilised = inputStabilisation_.NewestTexture(),
+                 .previousStabilised = inputStabilisation_.PreviousTexture(),
+                 .width = plan_.stabWidth,
+                 .height = plan_.stabHeight,
+                 .motionSens = ctx.params.motionSens,
+                 .decay = plan_.decay,
+                 .stabilisedInputWarmCounter = inputStabilisation_.WarmCounter()},
+                *ctx.quad);
   return true;
 }
 

@@ -29,7 +29,14 @@ class RevealHistoryTest : public FieldPassTest {
   Picture Run(const InputTexture& now, const InputTexture& before, float sens = 0.6f, float decay = 0.92f,
               int stabilisedWarmCounter = 0) {
     Checked([&] {
-      reveal_.Run(now.Name(), before.Name(), kSize, kSize, sens, decay, stabilisedWarmCounter, Quad());
+      reveal_.Run({.newestStabilised = now.Name(),
+                   .previousStabilised = before.Name(),
+                   .width = kSize,
+                   .height = kSize,
+                   .motionSens = sens,
+                   .decay = decay,
+                   .stabilisedInputWarmCounter = stabilisedWarmCounter},
+                  Quad());
     });
     return ReadTexture(reveal_.NewestTexture());
   }

@@ -1,0 +1,44 @@
+#include "PassTimeTap.h"
+
+#include <GL/glew.h>
+
+#include <utility>
+#include <vector>
+
+namespace passtap {
+namespace {
+
+PFNGLGENQUERIESPROC realGenQueries;
+PFNGLGETQUERYOBJECTUI64VPROC realGetQueryObjectui64v;
+std::vector<GLuint> groupQueries;  // index = group; later contexts append another eight
+std::array<double, kGroups> totals{};
+
+void GLAPIENTRY TapGenQueries(GLsizei count, GLuint* names) {
+  realGenQueries(count, names);
+  if (count == kGroups)
+    for (GLsizei i = 0; i < count; ++i) groupQueries.push_back(names[i]);
+}
+
+void GLAPIENTRY TapGetQueryObjectui64v(GLuint query, GLenum name, GLuint64* value) {
+  realGetQueryObjectui64v(query, name, value);
+  if (name != GL_QUERY_RESULT) return;
+  for (std::size_t i = 0; i < groupQueries.size(); ++i)
+    if (groupQueries[i] == query) totals[i % kGroups] += static_cast<double>(*value) / 1e6;
+}
+
+template <typename F>
+void Swap(F& glewPointer, F& real, F tap) {
+  if (glewPointer != tap) real = std::exchange(glewPointer, tap);
+}
+
+}  // namespace
+
+void Install() {
+  Swap(__glewGenQueries, realGenQueries, &TapGenQueries);
+  Swap(__glewGetQueryObjectui64v, realGetQueryObjectui64v, &TapGetQueryObjectui64v);
+}
+
+const std::array<double, kGroups>& Totals() { return totals; }
+void Reset() { totals.fill(0.0); }
+
+}  // namespace passtap
