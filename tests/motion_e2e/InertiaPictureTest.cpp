@@ -4,6 +4,7 @@
 // moves against its lines.
 #include "DemoClip.h"
 #include "MotionE2E.h"
+#include "PictureMeasures.h"
 
 #include <vector>
 
@@ -14,29 +15,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kFrames = 36;  // the walk in, at 30 frames per second
 
-// Bright pixels (luma of the picture over black at least 128) in horizontal
-// runs of at most 3 pixels: what thin lines leave when they break up.
-long Fragments(const Image& image) {
-  long count = 0;
-  for (int y = 0; y < image.height; ++y) {
-    int run = 0;
-    for (int x = 0; x <= image.width; ++x) {
-      bool bright = false;
-      if (x < image.width) {
-        const Rgba8 p = image.At(x, y);
-        bright = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
-      }
-      if (bright) {
-        ++run;
-        continue;
-      }
-      if (run > 0 && run <= 3) count += run;
-      run = 0;
-    }
-  }
-  return count;
-}
-
 TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   Image image(12, 2, {0, 0, 0, 255});
   // Row 0: runs of 1, 3 and 4 bright pixels; a dim pixel does not count.
@@ -44,7 +22,19 @@ TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   image.Set(11, 0, {100, 100, 100, 255});
   // Row 1: a run of 2 that ends at the edge.
   for (int x : {10, 11}) image.Set(x, 1, {200, 200, 200, 255});
-  EXPECT_EQ(Fragments(image), 1 + 3 + 2);
+  EXPECT_EQ(kyvitest::LineFragments(image), 1 + 3 + 2);
+}
+
+TEST(DifferingPixels, CountsPixelsWhoseLargestChannelDifferenceIsAboveTheLevels) {
+  Image a(3, 2, {10, 10, 10, 255});
+  Image b = a;
+  b.Set(0, 0, {19, 10, 10, 255});  // 9 levels in red
+  b.Set(1, 0, {10, 10, 18, 255});  // 8 levels in blue
+  b.Set(2, 1, {10, 10, 10, 250});  // 5 levels in alpha
+  EXPECT_EQ(kyvitest::DifferingPixels(a, b, 8), 1);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, b, 0), 3);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, a, 0), 0);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, Image(2, 3), 0), -1) << "pictures of other sizes are not compared";
 }
 
 class InertiaPicture : public HostTest {
@@ -70,14 +60,9 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
   const std::vector<Image> still = Walk(0.0f), moving = Walk(1.0f);
   long fragmentsStill = 0, fragmentsMoving = 0, differing = 0;
   for (int frame = 0; frame < kFrames; ++frame) {
-    fragmentsStill += Fragments(still[frame]);
-    fragmentsMoving += Fragments(moving[frame]);
-    for (std::size_t i = 0; i < still[frame].pixels.size(); i += 4)
-      for (std::size_t c = 0; c < 4; ++c)
-        if (std::abs(int(still[frame].pixels[i + c]) - int(moving[frame].pixels[i + c])) > 8) {
-          ++differing;
-          break;
-        }
+    fragmentsStill += kyvitest::LineFragments(still[frame]);
+    fragmentsMoving += kyvitest::LineFragments(moving[frame]);
+    differing += kyvitest::DifferingPixels(still[frame], moving[frame], 8);
   }
   ASSERT_GT(fragmentsStill, 0) << "the lines show";
   EXPECT_LE(fragmentsMoving, 2 * fragmentsStill) << fragmentsMoving << " against " << fragmentsStill;
