@@ -6,6 +6,9 @@
 #include "MotionE2E.h"
 #include "PictureMeasures.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace motione2e {
@@ -35,6 +38,9 @@ TEST(DifferingPixels, CountsPixelsWhoseLargestChannelDifferenceIsAboveTheLevels)
   EXPECT_EQ(kyvitest::DifferingPixels(a, b, 0), 3);
   EXPECT_EQ(kyvitest::DifferingPixels(a, a, 0), 0);
   EXPECT_EQ(kyvitest::DifferingPixels(a, Image(2, 3), 0), -1) << "pictures of other sizes are not compared";
+  // 9 + 8 + 5 levels over 3 x 2 pixels of 4 channels.
+  EXPECT_DOUBLE_EQ(kyvitest::MeanDifference(a, b), 22.0 / 24.0);
+  EXPECT_EQ(kyvitest::MeanDifference(a, Image(2, 3)), -1.0);
 }
 
 class InertiaPicture : public HostTest {
@@ -67,6 +73,50 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
   ASSERT_GT(fragmentsStill, 0) << "the lines show";
   EXPECT_LE(fragmentsMoving, 2 * fragmentsStill) << fragmentsMoving << " against " << fragmentsStill;
   EXPECT_GT(differing, 0) << "the inertia moves the picture at all";
+}
+
+// A keyed disc that walks 4 pixels per frame for half a second and then
+// stands for a second, at 640 x 360 and 60 frames per second, through the
+// field probe, whose picture is its input read at the displaced coordinate.
+constexpr int kStepWidth = 640;
+constexpr int kStepHeight = 360;
+constexpr int kStepFrames = 90;
+constexpr int kStepStop = 30;
+
+double StepX(int frame) { return 100.0 + 4.0 * std::min(frame, kStepStop); }
+
+// The mean difference (all channels of all pixels and frames, in levels)
+// between Inertia 2 and Inertia 0 on that run with the earlier physics
+// field: a spring fixed to the screen, driven by the unsmoothed velocity
+// change of a single-scale 5 x 5 estimate. Measured once with this test's
+// own run on that build of the plugin and the field probe (llvmpipe); it
+// included a standing lag for as long as the body moved. The present field
+// gave 1.233 when this was written.
+constexpr double kEarlierStepDifference = 1.643;
+
+class InertiaStep : public ProbeTest {
+ protected:
+  std::vector<Image> Step(float inertia) {
+    ffglhost::PluginInstance instance(*library_, HostGL(), kStepWidth, kStepHeight);
+    instance.SetParameterText("Scope", "Person");
+    instance.SetParameter("Edge_Smooth", 0.0f);  // the fields follow the picture at once
+    instance.SetParameter("Inertia", inertia);
+    std::vector<Image> outputs;
+    for (int frame = 0; frame < kStepFrames; ++frame)
+      outputs.push_back(
+          Frame(instance, DiscPicture(kStepWidth, kStepHeight, StepX(frame), 180.0, 30.0, 200, 2.0), frame));
+    return outputs;
+  }
+};
+
+TEST_F(InertiaStep, ABodyThatMovesAndStopsShowsTheInertiaAtLeastSevenTenthsAsMuchAsBefore) {
+  const std::vector<Image> still = Step(0.0f), moving = Step(2.0f);
+  double sum = 0.0;
+  for (int frame = 0; frame < kStepFrames; ++frame) sum += kyvitest::MeanDifference(still[frame], moving[frame]);
+  const double difference = sum / kStepFrames;
+  RecordProperty("MeanDifference", std::to_string(difference));
+  std::printf("mean difference between Inertia 2 and 0: %.5f levels\n", difference);
+  EXPECT_GE(difference, 0.7 * kEarlierStepDifference);
 }
 
 }  // namespace

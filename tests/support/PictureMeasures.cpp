@@ -37,4 +37,12 @@ long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int lev
   return differing;
 }
 
+double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1.0;
+  if (a.pixels.empty()) return 0.0;
+  long total = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) total += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return static_cast<double>(total) / static_cast<double>(a.pixels.size());
+}
+
 }  // namespace kyvitest

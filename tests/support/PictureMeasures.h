@@ -3,7 +3,7 @@
 //
 // Pictures are the host's premultiplied RGBA8, which reads as the picture
 // over black. Pictures of different sizes are not compared: DifferingPixels
-// returns -1 for them.
+// and MeanDifference return -1 for them.
 #pragma once
 
 #include "Image.h"
@@ -17,5 +17,9 @@ long LineFragments(const ffglhost::Image& image);
 // Pixels where any channel differs by more than `levels`; -1 when the sizes
 // differ.
 long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int levels);
+
+// The mean absolute difference of all channels of all pixels, in levels;
+// -1 when the sizes differ.
+double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b);
 
 }  // namespace kyvitest
