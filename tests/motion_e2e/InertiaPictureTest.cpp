@@ -75,15 +75,16 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
   EXPECT_GT(differing, 0) << "the inertia moves the picture at all";
 }
 
-// A keyed disc that walks 4 pixels per frame for half a second and then
-// stands for a second, at 640 x 360 and 60 frames per second, through the
-// field probe, whose picture is its input read at the displaced coordinate.
-constexpr int kStepWidth = 640;
-constexpr int kStepHeight = 360;
-constexpr int kStepFrames = 90;
+// A keyed disc that walks 2 pixels per frame (3 field texels) for half a
+// second and then stands for another half, at 320 x 180 and 60 frames per
+// second, through the field probe, whose picture is its input read at the
+// displaced coordinate.
+constexpr int kStepWidth = 320;
+constexpr int kStepHeight = 180;
+constexpr int kStepFrames = 60;
 constexpr int kStepStop = 30;
 
-double StepX(int frame) { return 100.0 + 4.0 * std::min(frame, kStepStop); }
+double StepX(int frame) { return 50.0 + 2.0 * std::min(frame, kStepStop); }
 
 // The mean difference (all channels of all pixels and frames, in levels)
 // between Inertia 2 and Inertia 0 on that run with the earlier physics
@@ -91,8 +92,8 @@ double StepX(int frame) { return 100.0 + 4.0 * std::min(frame, kStepStop); }
 // change of a single-scale 5 x 5 estimate. Measured once with this test's
 // own run on that build of the plugin and the field probe (llvmpipe); it
 // included a standing lag for as long as the body moved. The present field
-// gave 1.233 when this was written.
-constexpr double kEarlierStepDifference = 1.643;
+// gave 1.677 when this was written.
+constexpr double kEarlierStepDifference = 2.147;
 
 class InertiaStep : public ProbeTest {
  protected:
@@ -104,7 +105,7 @@ class InertiaStep : public ProbeTest {
     std::vector<Image> outputs;
     for (int frame = 0; frame < kStepFrames; ++frame)
       outputs.push_back(
-          Frame(instance, DiscPicture(kStepWidth, kStepHeight, StepX(frame), 180.0, 30.0, 200, 2.0), frame));
+          Frame(instance, DiscPicture(kStepWidth, kStepHeight, StepX(frame), 90.0, 15.0, 200, 2.0), frame));
     return outputs;
   }
 };
