@@ -92,7 +92,7 @@ double StepX(int frame) { return 50.0 + 2.0 * std::min(frame, kStepStop); }
 // change of a single-scale 5 x 5 estimate. Measured once with this test's
 // own run on that build of the plugin and the field probe (llvmpipe); it
 // included a standing lag for as long as the body moved. The present field
-// gave 1.677 when this was written.
+// gave 1.658 when this was written.
 constexpr double kEarlierStepDifference = 2.147;
 
 class InertiaStep : public ProbeTest {
