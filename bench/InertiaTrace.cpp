@@ -10,6 +10,7 @@
 #include "PluginLibrary.h"
 #include "ProbeAccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

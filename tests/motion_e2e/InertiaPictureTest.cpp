@@ -1,7 +1,8 @@
 // What the inertia does to the picture of the real effect on a walking
 // figure (the render command's demo clip, drawn on the CPU): it must not
 // break the thin lines into fragments, while the figure's picture still
-// moves against its lines.
+// moves against its lines; and on a body that walks and stops it must stay
+// about as visible as the earlier physics field made it.
 #include "DemoClip.h"
 #include "MotionE2E.h"
 #include "PictureMeasures.h"
