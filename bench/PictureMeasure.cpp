@@ -8,6 +8,7 @@
 //   picture_measure A/%05d.png B/%05d.png FRAMES
 #include "Image.h"
 #include "MediaReader.h"
+#include "PictureMeasures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,45 +16,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-
-namespace {
-
-long Fragments(const ffglhost::Image& image) {
-  long count = 0;
-  for (int y = 0; y < image.height; ++y) {
-    int run = 0;
-    for (int x = 0; x <= image.width; ++x) {
-      bool bright = false;
-      if (x < image.width) {
-        const ffglhost::Rgba8 p = image.At(x, y);
-        bright = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
-      }
-      if (bright) {
-        ++run;
-      } else {
-        if (run > 0 && run <= 3) count += run;
-        run = 0;
-      }
-    }
-  }
-  return count;
-}
-
-double DifferingShare(const ffglhost::Image& a, const ffglhost::Image& b, int levels) {
-  long differing = 0;
-  const long pixels = static_cast<long>(a.width) * a.height;
-  for (long i = 0; i < pixels; ++i) {
-    int worst = 0;
-    for (int c = 0; c < 4; ++c) {
-      const auto k = static_cast<std::size_t>(i * 4 + c);
-      worst = std::max(worst, std::abs(int(a.pixels[k]) - int(b.pixels[k])));
-    }
-    if (worst > levels) ++differing;
-  }
-  return pixels > 0 ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -77,10 +39,11 @@ int main(int argc, char** argv) {
       }
       const ffglhost::Image& pa = *pictureA;
       const ffglhost::Image& pb = *pictureB;
-      fragmentsA += static_cast<double>(Fragments(pa));
-      fragmentsB += static_cast<double>(Fragments(pb));
-      share += DifferingShare(pa, pb, 8);
-      anyShare += DifferingShare(pa, pb, 0);
+      const double pixels = static_cast<double>(width) * height;
+      fragmentsA += static_cast<double>(kyvitest::LineFragments(pa));
+      fragmentsB += static_cast<double>(kyvitest::LineFragments(pb));
+      share += static_cast<double>(kyvitest::DifferingPixels(pa, pb, 8)) / pixels;
+      anyShare += static_cast<double>(kyvitest::DifferingPixels(pa, pb, 0)) / pixels;
     }
     std::printf("frames %d\nfragments per frame: A %.1f  B %.1f  B/A %.2f\n", frames, fragmentsA / frames,
                 fragmentsB / frames, fragmentsB / std::max(fragmentsA, 1.0));

@@ -26,8 +26,11 @@ const float kStiffness = 101.0;
 const float kDampingRatio = 0.35;
 // How much of a confident measurement the velocity takes per frame: the
 // velocity is smoothed in time before its change drives the spring, so
-// frame-to-frame noise does not kick it.
-const float kMeasureGain = 0.5;
+// frame-to-frame noise does not kick it, yet follows a person's start
+// within a few frames (slower, and the velocity lags the body so far that
+// the inertia hardly shows on a walking figure; faster, and noise breaks
+// the lines).
+const float kMeasureGain = 0.65;
 
 // The previous frame's signal, as the pass stored it with the spring.
 float signalBefore(vec2 p)
@@ -36,9 +39,13 @@ float signalBefore(vec2 p)
     return 0.75 * v.b + 0.25 * v.a;
 }
 
+// Eigenvalues of the structure tensor of the signal's change per field
+// texel, a weighted mean over the window. Set high, only sharp edges count,
+// the rest of a figure's limbs and trunk leans on carried velocity that lags
+// the body, and the inertia fades on a walking figure.
 float confidence(float eigenvalue)
 {
-    return smoothstep(1.0e-4, 2.0e-3, eigenvalue);
+    return smoothstep(0.25e-4, 0.5e-3, eigenvalue);
 }
 
 // The rest of the move after the better of two guesses (the coarse level's

@@ -17,8 +17,11 @@ uniform float useGuess;
 
 float confidence(float eigenvalue)
 {
-    // Structure tensor of gradients per field texel, a weighted mean.
-    return smoothstep(2.0e-5, 4.0e-4, eigenvalue);
+    // Structure tensor of gradients per field texel, a weighted mean. The
+    // window is wide and mostly inside a body, so its outline weighs little:
+    // a body's own outline must count here, or flat insides are left to
+    // carried velocity.
+    return smoothstep(0.5e-5, 1.0e-4, eigenvalue);
 }
 
 void main()

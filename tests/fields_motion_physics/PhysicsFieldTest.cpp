@@ -209,8 +209,10 @@ TEST_F(PhysicsFieldTest, ASpringDrivenByAStartAndAStopOvershootsAndRingsDown) {
       if (frame >= 2) spring.Step(centre[0], inertia, kStep);  // after the two warm-up runs
       // The pass reads the spring where the body was and smooths it over a
       // few texels, which the stripes' small differences in measured speed
-      // reach: a few percent, far less than a change of the constants makes.
-      ASSERT_NEAR(centre[2], spring.d, 2e-4f + 0.05f * std::fabs(spring.d)) << "frame " << frame;
+      // reach: a few percent of the swing (4e-4 of some 8e-3 here, most of
+      // it where the start and the stop change the speed), far less than a
+      // change of the constants makes over the ring-down.
+      ASSERT_NEAR(centre[2], spring.d, 4e-4f + 0.05f * std::fabs(spring.d)) << "frame " << frame;
       EXPECT_EQ(centre[3], 0.0f);
       displacement.push_back(centre[2]);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -115,6 +116,8 @@ TEST_F(BodyPhysics, UnderSteadyMotionTheDisplacementRingsDownToRest) {
   const auto swing = std::max_element(lag, d.end());
   EXPECT_GT(*swing, 0.0);
   EXPECT_NEAR(*swing / -*lag, kSwingRatio, 0.12);
+  std::printf("body-mean displacement after 90 frames of steady motion: %.6f, %.6f uv\n", d.back(),
+              run.displacement.back()[1]);
   EXPECT_LT(std::fabs(d.back()), 0.003);
   EXPECT_LT(std::fabs(run.displacement.back()[1]), 0.003);
 }

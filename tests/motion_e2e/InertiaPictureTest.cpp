@@ -1,10 +1,15 @@
 // What the inertia does to the picture of the real effect on a walking
 // figure (the render command's demo clip, drawn on the CPU): it must not
 // break the thin lines into fragments, while the figure's picture still
-// moves against its lines.
+// moves against its lines; and on a body that walks and stops it must stay
+// about as visible as the earlier physics field made it.
 #include "DemoClip.h"
 #include "MotionE2E.h"
+#include "PictureMeasures.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace motione2e {
@@ -14,29 +19,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kFrames = 36;  // the walk in, at 30 frames per second
 
-// Bright pixels (luma of the picture over black at least 128) in horizontal
-// runs of at most 3 pixels: what thin lines leave when they break up.
-long Fragments(const Image& image) {
-  long count = 0;
-  for (int y = 0; y < image.height; ++y) {
-    int run = 0;
-    for (int x = 0; x <= image.width; ++x) {
-      bool bright = false;
-      if (x < image.width) {
-        const Rgba8 p = image.At(x, y);
-        bright = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
-      }
-      if (bright) {
-        ++run;
-        continue;
-      }
-      if (run > 0 && run <= 3) count += run;
-      run = 0;
-    }
-  }
-  return count;
-}
-
 TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   Image image(12, 2, {0, 0, 0, 255});
   // Row 0: runs of 1, 3 and 4 bright pixels; a dim pixel does not count.
@@ -44,7 +26,22 @@ TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   image.Set(11, 0, {100, 100, 100, 255});
   // Row 1: a run of 2 that ends at the edge.
   for (int x : {10, 11}) image.Set(x, 1, {200, 200, 200, 255});
-  EXPECT_EQ(Fragments(image), 1 + 3 + 2);
+  EXPECT_EQ(kyvitest::LineFragments(image), 1 + 3 + 2);
+}
+
+TEST(DifferingPixels, CountsPixelsWhoseLargestChannelDifferenceIsAboveTheLevels) {
+  Image a(3, 2, {10, 10, 10, 255});
+  Image b = a;
+  b.Set(0, 0, {19, 10, 10, 255});  // 9 levels in red
+  b.Set(1, 0, {10, 10, 18, 255});  // 8 levels in blue
+  b.Set(2, 1, {10, 10, 10, 250});  // 5 levels in alpha
+  EXPECT_EQ(kyvitest::DifferingPixels(a, b, 8), 1);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, b, 0), 3);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, a, 0), 0);
+  EXPECT_EQ(kyvitest::DifferingPixels(a, Image(2, 3), 0), -1) << "pictures of other sizes are not compared";
+  // 9 + 8 + 5 levels over 3 x 2 pixels of 4 channels.
+  EXPECT_DOUBLE_EQ(kyvitest::MeanDifference(a, b), 22.0 / 24.0);
+  EXPECT_EQ(kyvitest::MeanDifference(a, Image(2, 3)), -1.0);
 }
 
 class InertiaPicture : public HostTest {
@@ -70,18 +67,58 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
   const std::vector<Image> still = Walk(0.0f), moving = Walk(1.0f);
   long fragmentsStill = 0, fragmentsMoving = 0, differing = 0;
   for (int frame = 0; frame < kFrames; ++frame) {
-    fragmentsStill += Fragments(still[frame]);
-    fragmentsMoving += Fragments(moving[frame]);
-    for (std::size_t i = 0; i < still[frame].pixels.size(); i += 4)
-      for (std::size_t c = 0; c < 4; ++c)
-        if (std::abs(int(still[frame].pixels[i + c]) - int(moving[frame].pixels[i + c])) > 8) {
-          ++differing;
-          break;
-        }
+    fragmentsStill += kyvitest::LineFragments(still[frame]);
+    fragmentsMoving += kyvitest::LineFragments(moving[frame]);
+    differing += kyvitest::DifferingPixels(still[frame], moving[frame], 8);
   }
   ASSERT_GT(fragmentsStill, 0) << "the lines show";
   EXPECT_LE(fragmentsMoving, 2 * fragmentsStill) << fragmentsMoving << " against " << fragmentsStill;
   EXPECT_GT(differing, 0) << "the inertia moves the picture at all";
+}
+
+// A keyed disc that walks 2 pixels per frame (3 field texels) for half a
+// second and then stands for another half, at 320 x 180 and 60 frames per
+// second, through the field probe, whose picture is its input read at the
+// displaced coordinate.
+constexpr int kStepWidth = 320;
+constexpr int kStepHeight = 180;
+constexpr int kStepFrames = 60;
+constexpr int kStepStop = 30;
+
+double StepX(int frame) { return 50.0 + 2.0 * std::min(frame, kStepStop); }
+
+// The mean difference (all channels of all pixels and frames, in levels)
+// between Inertia 2 and Inertia 0 on that run with the earlier physics
+// field: a spring fixed to the screen, driven by the unsmoothed velocity
+// change of a single-scale 5 x 5 estimate. Measured once with this test's
+// own run on that build of the plugin and the field probe (llvmpipe); it
+// included a standing lag for as long as the body moved. The present field
+// gave 1.658 when this was written.
+constexpr double kEarlierStepDifference = 2.147;
+
+class InertiaStep : public ProbeTest {
+ protected:
+  std::vector<Image> Step(float inertia) {
+    ffglhost::PluginInstance instance(*library_, HostGL(), kStepWidth, kStepHeight);
+    instance.SetParameterText("Scope", "Person");
+    instance.SetParameter("Edge_Smooth", 0.0f);  // the fields follow the picture at once
+    instance.SetParameter("Inertia", inertia);
+    std::vector<Image> outputs;
+    for (int frame = 0; frame < kStepFrames; ++frame)
+      outputs.push_back(
+          Frame(instance, DiscPicture(kStepWidth, kStepHeight, StepX(frame), 90.0, 15.0, 200, 2.0), frame));
+    return outputs;
+  }
+};
+
+TEST_F(InertiaStep, ABodyThatMovesAndStopsShowsTheInertiaAtLeastSevenTenthsAsMuchAsBefore) {
+  const std::vector<Image> still = Step(0.0f), moving = Step(2.0f);
+  double sum = 0.0;
+  for (int frame = 0; frame < kStepFrames; ++frame) sum += kyvitest::MeanDifference(still[frame], moving[frame]);
+  const double difference = sum / kStepFrames;
+  RecordProperty("MeanDifference", std::to_string(difference));
+  std::printf("mean difference between Inertia 2 and 0: %.5f levels\n", difference);
+  EXPECT_GE(difference, 0.7 * kEarlierStepDifference);
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
       {"main wrapper", fxlibglsl::assembly_main_wrapper},
       {"mask", fieldsglsl::mask},
       {"motion", fieldsglsl::motion},
+      {"motion_change", fieldsglsl::motion_change},
       {"motion_history", fieldsglsl::motion_history},
       {"inertia", fieldsglsl::inertia},
   };
@@ -133,7 +134,7 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
   }
   EXPECT_EQ(Count(fxlibglsl::library_luma, "0.299, 0.587, 0.114"), 1u);
   EXPECT_EQ(Count(fxlibglsl::library_golden_taps, "2.39996"), 1u);
-  for (std::string_view pass : {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_history})
+  for (std::string_view pass : {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_change})
     EXPECT_EQ(fx::shaders::NeedsOf(pass), std::vector<std::string_view>{"library_luma.glsl"});
   EXPECT_EQ(fx::shaders::NeedsOf(fieldsglsl::inertia), std::vector<std::string_view>{"library_golden_taps.glsl"});
 }

@@ -1,0 +1,48 @@
+#include "PictureMeasures.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kyvitest {
+
+long LineFragments(const ffglhost::Image& image) {
+  long count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    int run = 0;
+    for (int x = 0; x <= image.width; ++x) {
+      bool bright = false;
+      if (x < image.width) {
+        const ffglhost::Rgba8 p = image.At(x, y);
+        bright = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
+      }
+      if (bright) {
+        ++run;
+        continue;
+      }
+      if (run > 0 && run <= 3) count += run;
+      run = 0;
+    }
+  }
+  return count;
+}
+
+long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int levels) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
+  long differing = 0;
+  for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+    int worst = 0;
+    for (std::size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
+    if (worst > levels) ++differing;
+  }
+  return differing;
+}
+
+double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1.0;
+  if (a.pixels.empty()) return 0.0;
+  long total = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) total += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return static_cast<double>(total) / static_cast<double>(a.pixels.size());
+}
+
+}  // namespace kyvitest

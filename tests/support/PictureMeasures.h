@@ -1,0 +1,25 @@
+// Measures of a rendered picture that the inertia tests and the picture
+// benchmarks share, so that both count the same way.
+//
+// Pictures are the host's premultiplied RGBA8, which reads as the picture
+// over black. Pictures of different sizes are not compared: DifferingPixels
+// and MeanDifference return -1 for them.
+#pragma once
+
+#include "Image.h"
+
+namespace kyvitest {
+
+// Bright pixels (luma of the picture over black at least 128) in horizontal
+// runs of at most 3 pixels: what thin lines leave when they break up.
+long LineFragments(const ffglhost::Image& image);
+
+// Pixels where any channel differs by more than `levels`; -1 when the sizes
+// differ.
+long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int levels);
+
+// The mean absolute difference of all channels of all pixels, in levels;
+// -1 when the sizes differ.
+double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b);
+
+}  // namespace kyvitest
