@@ -3,12 +3,12 @@
 // pass at the same size, on this machine's OpenGL. Each iteration ends with
 // glFinish, so the times are GPU work. The ratio debris / main is the figure
 // to watch; the full-loop variant shows what the tile lists save.
-#include "Host.h"
-#include "HostGL.h"
-#include "Params.h"
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
-#include "ShaderSources.h"
+#include "host/Host.h"
+#include "host/HostGL.h"
+#include "ffgl/Params.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+#include "ffgl/ShaderSources.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/CommonParams.h"
 #include "fx/gpu/RenderTarget.h"

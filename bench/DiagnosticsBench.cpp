@@ -3,9 +3,9 @@
 // performance log's frame start and end, each off and on; plus the heap
 // allocations per frame (expected: none once running, log lines included).
 // On, the timers wait for the GPU every frame.
-#include "AllocationCounter.h"
-#include "GL.h"
-#include "Host.h"
+#include "bench/AllocationCounter.h"
+#include "ffgl/GL.h"
+#include "host/Host.h"
 #include "fx/diagnostics/FrameTimers.h"
 #include "fx/diagnostics/PerfLog.h"
 #include "fx/diagnostics/PerfScan.h"

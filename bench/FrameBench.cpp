@@ -4,11 +4,11 @@
 // (expected: none). The frames are raw PROCESS_OPENGL calls followed by
 // glFinish, so the time is the plugin's GPU work on this machine and the
 // allocation count is the plugin's alone.
-#include "AllocationCounter.h"
-#include "Host.h"
-#include "HostGL.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "bench/AllocationCounter.h"
+#include "host/Host.h"
+#include "host/HostGL.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "GLCallCounter.h"
+#include "bench/GLCallCounter.h"
 
 #include <GL/glew.h>
 #include <dlfcn.h>

@@ -2,11 +2,11 @@
 // through raw PROCESS_OPENGL calls after a few warm-up frames (every target
 // made, every program compiled). Run by hand; prints one block per case.
 //   gl_calls_bench [plugin library]
-#include "GLCallCounter.h"
-#include "Host.h"
-#include "HostGL.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "bench/GLCallCounter.h"
+#include "host/Host.h"
+#include "host/HostGL.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>

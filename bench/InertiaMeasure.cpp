@@ -9,11 +9,11 @@
 //   inertia_measure [PLUGIN] [--inertia X] [--frames N] [--size WxH] [--fps F]
 // PLUGIN defaults to the Kyvi Quorvelin built with this tool, so that the
 // same clip can be measured through older builds of the plugin.
-#include "DemoClip.h"
-#include "Host.h"
-#include "PictureMeasures.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/render/DemoClip.h"
+#include "host/Host.h"
+#include "tests/support/PictureMeasures.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>

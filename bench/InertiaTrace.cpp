@@ -4,10 +4,10 @@
 // spring with the field's constants would have under that motion, against
 // the body means of the measured velocity and displacement.
 //   inertia_trace [PROBE] [--frames N] [--every K]
-#include "DemoClip.h"
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/render/DemoClip.h"
+#include "host/Host.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 #include "tests/support/FieldProbeAccess.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "MallocCounter.h"
+#include "bench/MallocCounter.h"
 
 #include <atomic>
 #include <cerrno>

@@ -18,12 +18,12 @@
 // GL calls are means.
 // Timers make every frame wait for the GPU; the plugin's own 30-frame
 // report lines go to standard error.
-#include "GLCallCounter.h"
-#include "Host.h"
-#include "HostGL.h"
-#include "PassTimeTap.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "bench/GLCallCounter.h"
+#include "host/Host.h"
+#include "host/HostGL.h"
+#include "bench/PassTimeTap.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "PassTimeTap.h"
+#include "bench/PassTimeTap.h"
 
 #include <GL/glew.h>
 

@@ -3,9 +3,9 @@
 // a soft disc that moves 4 field texels per frame. Each iteration is one
 // Run followed by glFinish, so the time is the work of that frame on this
 // machine's renderer.
-#include "GLContext.h"
-#include "HostGL.h"
-#include "ScreenQuad.h"
+#include "host/GLContext.h"
+#include "host/HostGL.h"
+#include "ffgl/ScreenQuad.h"
 #include "fx/fields/PhysicsField.h"
 #include "fx/gpu/FrameContext.h"
 

@@ -6,9 +6,9 @@
 // share of pixels that differ between the sequences at all and by more
 // than 8 levels.
 //   picture_measure A/%05d.png B/%05d.png FRAMES
-#include "Image.h"
-#include "MediaReader.h"
-#include "PictureMeasures.h"
+#include "host/Image.h"
+#include "host/render/MediaReader.h"
+#include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,10 +15,10 @@
 // with the ffmpeg command and scaled up to the render size.
 //
 //   render_bench [FRAMES] [WxH]   (default: the whole demo, 180 frames, at 1280x720)
-#include "AllocationCounter.h"
-#include "MallocCounter.h"
-#include "Options.h"
-#include "RenderCommand.h"
+#include "bench/AllocationCounter.h"
+#include "bench/MallocCounter.h"
+#include "host/render/Options.h"
+#include "host/render/RenderCommand.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "CFFGLPlugin.h"
+#include "ffgl/CFFGLPlugin.h"
 
 #include <cmath>
 

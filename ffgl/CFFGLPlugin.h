@@ -3,8 +3,8 @@
 // the instance (viewport, time, beat information).
 #pragma once
 
-#include "FFGLTypes.h"
-#include "Params.h"
+#include "ffgl/FFGLTypes.h"
+#include "ffgl/Params.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "GLLoader.h"
+#include "ffgl/GLLoader.h"
 
-#include "GL.h"
+#include "ffgl/GL.h"
 
 namespace ffgl {
 namespace {

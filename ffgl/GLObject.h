@@ -9,8 +9,8 @@
 // objects that outlive their context.
 #pragma once
 
-#include "GL.h"
-#include "Platform.h"
+#include "ffgl/GL.h"
+#include "platform/Platform.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "InputCheck.h"
+#include "ffgl/InputCheck.h"
 
 #include <algorithm>
 

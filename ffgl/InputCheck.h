@@ -10,8 +10,8 @@
 // texture the host deletes while still handing over its name is not seen.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "GL.h"
+#include "ffgl/FFGLTypes.h"
+#include "ffgl/GL.h"
 
 #include <array>
 

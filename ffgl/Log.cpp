@@ -1,6 +1,6 @@
-#include "Log.h"
+#include "ffgl/Log.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <atomic>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // delivered somewhere is dropped there.
 #pragma once
 
-#include "FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "Params.h"
+#include "ffgl/Params.h"
 
 #include <cmath>
 #include <cstdio>

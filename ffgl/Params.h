@@ -3,7 +3,7 @@
 // parameter's own units; nothing is squeezed into 0..1.
 #pragma once
 
-#include "FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 // plugMain: every host call arrives here. Hosts are not always careful, so each
 // call checks its pointers, indices and instance before touching anything, and
 // no C++ exception ever crosses back into the host.
-#include "Exports.h"
-#include "GLLoader.h"
-#include "Log.h"
-#include "PluginInfo.h"
+#include "ffgl/Exports.h"
+#include "ffgl/GLLoader.h"
+#include "ffgl/Log.h"
+#include "ffgl/PluginInfo.h"
 
 #include <algorithm>
 #include <cmath>

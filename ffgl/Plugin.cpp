@@ -1,6 +1,6 @@
-#include "Plugin.h"
+#include "ffgl/Plugin.h"
 
-#include "ShaderSources.h"
+#include "ffgl/ShaderSources.h"
 
 namespace ffglqs {
 

@@ -3,11 +3,11 @@
 // step; subclasses hook GL set-up, rendering, clean-up and the clock.
 #pragma once
 
-#include "CFFGLPlugin.h"
-#include "InputCheck.h"
-#include "ProgramUniforms.h"
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "ffgl/CFFGLPlugin.h"
+#include "ffgl/InputCheck.h"
+#include "ffgl/ProgramUniforms.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "PluginInfo.h"
+#include "ffgl/PluginInfo.h"
 
 namespace {
 const CFFGLPluginInfo* registeredInfo = nullptr;

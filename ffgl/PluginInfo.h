@@ -3,8 +3,8 @@
 // CFFGLPluginInfo per library registers itself at load time.
 #pragma once
 
-#include "CFFGLPlugin.h"
-#include "FFGLTypes.h"
+#include "ffgl/CFFGLPlugin.h"
+#include "ffgl/FFGLTypes.h"
 
 using PluginFactory = FFResult (*)(CFFGLPlugin** instance);
 

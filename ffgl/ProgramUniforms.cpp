@@ -1,4 +1,4 @@
-#include "ProgramUniforms.h"
+#include "ffgl/ProgramUniforms.h"
 
 #include <limits>
 

@@ -9,9 +9,9 @@
 // `resolution` is always sent: callers override it on their own.
 #pragma once
 
-#include "GL.h"
-#include "Params.h"
-#include "ShaderProgram.h"
+#include "ffgl/GL.h"
+#include "ffgl/Params.h"
+#include "ffgl/ShaderProgram.h"
 
 #include <memory>
 #include <vector>

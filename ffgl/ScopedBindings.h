@@ -1,7 +1,7 @@
 // Scoped GL bindings that put things back the way a host expects them.
 #pragma once
 
-#include "GL.h"
+#include "ffgl/GL.h"
 
 namespace ffglex {
 

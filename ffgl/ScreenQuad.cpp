@@ -1,4 +1,4 @@
-#include "ScreenQuad.h"
+#include "ffgl/ScreenQuad.h"
 
 namespace ffgl {
 namespace {

@@ -2,8 +2,8 @@
 // 0 and uv at attribute 1, uv (0, 0) at the bottom left.
 #pragma once
 
-#include "GL.h"
-#include "GLObject.h"
+#include "ffgl/GL.h"
+#include "ffgl/GLObject.h"
 
 namespace ffgl {
 

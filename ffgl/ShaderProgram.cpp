@@ -1,8 +1,8 @@
-#include "ShaderProgram.h"
+#include "ffgl/ShaderProgram.h"
 
-#include "GLObject.h"
-#include "Log.h"
-#include "Platform.h"
+#include "ffgl/GLObject.h"
+#include "ffgl/Log.h"
+#include "platform/Platform.h"
 
 #include <map>
 #include <mutex>

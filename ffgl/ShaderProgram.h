@@ -7,7 +7,7 @@
 // clean-up in the wrong context never deletes another context's object.
 #pragma once
 
-#include "GL.h"
+#include "ffgl/GL.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ShaderSources.h"
+#include "ffgl/ShaderSources.h"
 
 #include "kyvi_ffgl_glsl.h"
 

@@ -2,7 +2,7 @@
 // header that goes in front of an effect's fragment code.
 #pragma once
 
-#include "Params.h"
+#include "ffgl/Params.h"
 
 #include <memory>
 #include <string>

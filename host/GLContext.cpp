@@ -1,4 +1,4 @@
-#include "GLContext.h"
+#include "host/GLContext.h"
 
 #define EGL_EGLEXT_PROTOTYPES
 #include <EGL/egl.h>

@@ -1,6 +1,6 @@
-#include "GLDebugLog.h"
+#include "host/GLDebugLog.h"
 
-#include "HostGL.h"
+#include "host/HostGL.h"
 
 #include <cstring>
 #include <string_view>

@@ -4,8 +4,8 @@
 // it); anywhere else the name is dropped.
 #pragma once
 
-#include "GLObject.h"
-#include "HostGL.h"
+#include "ffgl/GLObject.h"
+#include "host/HostGL.h"
 
 namespace ffglhost {
 

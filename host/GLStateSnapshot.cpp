@@ -1,6 +1,6 @@
-#include "GLStateSnapshot.h"
+#include "host/GLStateSnapshot.h"
 
-#include "HostGL.h"
+#include "host/HostGL.h"
 
 #include <algorithm>
 #include <sstream>

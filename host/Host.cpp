@@ -1,6 +1,6 @@
-#include "Host.h"
+#include "host/Host.h"
 
-#include "HostGL.h"
+#include "host/HostGL.h"
 
 #include <exception>
 

@@ -3,8 +3,8 @@
 // Plugin instances draw in it; one process may hold several Hosts.
 #pragma once
 
-#include "GLContext.h"
-#include "GLDebugLog.h"
+#include "host/GLContext.h"
+#include "host/GLDebugLog.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "HostFramebuffer.h"
+#include "host/HostFramebuffer.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // texture of the layer's size.
 #pragma once
 
-#include "GLObjects.h"
-#include "Image.h"
+#include "host/GLObjects.h"
+#include "host/Image.h"
 
 #include <array>
 

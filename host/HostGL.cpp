@@ -1,6 +1,6 @@
-#include "HostGL.h"
+#include "host/HostGL.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 namespace ffglhost {
 

@@ -1,6 +1,6 @@
-#include "InputTexture.h"
+#include "host/InputTexture.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <algorithm>
 #include <string>

@@ -5,9 +5,9 @@
 // picture shows it plainly.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "GLObjects.h"
-#include "Image.h"
+#include "ffgl/FFGLTypes.h"
+#include "host/GLObjects.h"
+#include "host/Image.h"
 
 namespace ffglhost {
 

@@ -1,4 +1,4 @@
-#include "OutputCapture.h"
+#include "host/OutputCapture.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,7 +1,7 @@
-#include "ParameterInfo.h"
+#include "host/ParameterInfo.h"
 
-#include "HostError.h"
-#include "PluginLibrary.h"
+#include "host/HostError.h"
+#include "host/PluginLibrary.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // A plugin's parameter as a host sees it after reading the table.
 #pragma once
 
-#include "FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "PluginInstance.h"
+#include "host/PluginInstance.h"
 
-#include "GLStateSnapshot.h"
-#include "Host.h"
-#include "HostError.h"
-#include "HostGL.h"
-#include "ParameterInfo.h"
-#include "PluginLibrary.h"
-#include "OutputCapture.h"
+#include "host/GLStateSnapshot.h"
+#include "host/Host.h"
+#include "host/HostError.h"
+#include "host/HostGL.h"
+#include "host/ParameterInfo.h"
+#include "host/PluginLibrary.h"
+#include "host/OutputCapture.h"
 
 #include <unistd.h>
 

@@ -6,11 +6,11 @@
 // put back.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "GLStateSnapshot.h"
-#include "HostFramebuffer.h"
-#include "Image.h"
-#include "InputTexture.h"
+#include "ffgl/FFGLTypes.h"
+#include "host/GLStateSnapshot.h"
+#include "host/HostFramebuffer.h"
+#include "host/Image.h"
+#include "host/InputTexture.h"
 
 #include <array>
 #include <memory>

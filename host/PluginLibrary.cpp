@@ -1,7 +1,7 @@
-#include "PluginLibrary.h"
+#include "host/PluginLibrary.h"
 
-#include "HostError.h"
-#include "SharedLibrary.h"
+#include "host/HostError.h"
+#include "host/SharedLibrary.h"
 
 #include <algorithm>
 #include <cstring>

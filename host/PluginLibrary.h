@@ -3,8 +3,8 @@
 // parameter table read. Destroying it de-initialises and unloads.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "ParameterInfo.h"
+#include "ffgl/FFGLTypes.h"
+#include "host/ParameterInfo.h"
 
 #include <string>
 #include <string_view>

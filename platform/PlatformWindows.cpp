@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

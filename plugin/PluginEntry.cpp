@@ -1,6 +1,6 @@
 // The library's identity as a host sees it, and the factory it uses to make
 // Kyvi Quorvelin instances.
-#include "PluginInfo.h"
+#include "ffgl/PluginInfo.h"
 #include "effects/quorvelin/Orvo_Quorvelin.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "fx/core/Clock.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <chrono>
 #include <cmath>

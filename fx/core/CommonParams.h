@@ -2,7 +2,7 @@
 // framework's services, appended after the effect's own parameters.
 #pragma once
 
-#include "Params.h"
+#include "ffgl/Params.h"
 
 #include <memory>
 #include <string>

@@ -8,7 +8,7 @@
 // all of them by const reference.
 #pragma once
 
-#include "Plugin.h"
+#include "ffgl/Plugin.h"
 #include "fx/core/Clock.h"
 #include "fx/core/slots/DebrisSlot.h"
 #include "fx/core/slots/DiagnosticsSlot.h"

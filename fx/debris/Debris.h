@@ -10,9 +10,9 @@
 // framebuffer.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
-#include "Params.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+#include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/gpu/RenderTarget.h"

@@ -1,6 +1,6 @@
 #include "fx/diagnostics/Diagnostics.h"
 
-#include "PluginInfo.h"
+#include "ffgl/PluginInfo.h"
 
 #include <cstring>
 #include <string_view>

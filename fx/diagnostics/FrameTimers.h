@@ -15,8 +15,8 @@
 // No lock: the host makes one plugin call at a time.
 #pragma once
 
-#include "GL.h"
-#include "Platform.h"
+#include "ffgl/GL.h"
+#include "platform/Platform.h"
 #include "fx/gpu/FrameContext.h"
 
 #include <cstdint>

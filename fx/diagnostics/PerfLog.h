@@ -13,8 +13,8 @@
 // opened is skipped for that window and measuring goes on.
 #pragma once
 
-#include "GL.h"
-#include "Platform.h"
+#include "ffgl/GL.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <string>

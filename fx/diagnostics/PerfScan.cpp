@@ -1,6 +1,6 @@
 #include "fx/diagnostics/PerfScan.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace fx {
 namespace {

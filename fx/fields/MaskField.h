@@ -2,8 +2,8 @@
 // large blurs (g, b) and the luma (a), rewritten every frame.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/PassProgram.h"

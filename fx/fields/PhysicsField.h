@@ -10,8 +10,8 @@
 // of the pair at once.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/PingPong.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/FrameContext.h"

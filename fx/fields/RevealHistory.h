@@ -6,8 +6,8 @@
 // needs the reveal.
 #pragma once
 
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/PingPong.h"
 #include "fx/gpu/RenderTarget.h"
 

@@ -13,8 +13,8 @@
 // and a frame never spans calls.
 #pragma once
 
-#include "GL.h"
-#include "ScreenQuad.h"
+#include "ffgl/GL.h"
+#include "ffgl/ScreenQuad.h"
 #include "fx/gpu/FrameContext.h"
 
 namespace fx {

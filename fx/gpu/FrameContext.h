@@ -5,11 +5,11 @@
 // they run), so a reader after the fields group sees this frame's results.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "GL.h"
-#include "Params.h"
-#include "ProgramUniforms.h"
-#include "ScreenQuad.h"
+#include "ffgl/FFGLTypes.h"
+#include "ffgl/GL.h"
+#include "ffgl/Params.h"
+#include "ffgl/ProgramUniforms.h"
+#include "ffgl/ScreenQuad.h"
 #include "fx/gpu/FrameGeometry.h"
 
 

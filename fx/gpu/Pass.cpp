@@ -1,6 +1,6 @@
 #include "fx/gpu/Pass.h"
 
-#include "Log.h"
+#include "ffgl/Log.h"
 #include "fx/shaders/ShaderLibrary.h"
 #include "kyvi_fx_glsl.h"
 

@@ -3,9 +3,9 @@
 // leaves the framebuffers, textures and program as it found them.
 #pragma once
 
-#include "GL.h"
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
+#include "ffgl/GL.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Bindings.h"
 #include "fx/gpu/RenderTarget.h"
 

@@ -1,6 +1,6 @@
 #include "fx/gpu/PassProgram.h"
 
-#include "Log.h"
+#include "ffgl/Log.h"
 
 namespace fx {
 

@@ -10,7 +10,7 @@
 // away has location -1, which GL ignores on upload.
 #pragma once
 
-#include "ShaderProgram.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Pass.h"
 #include "fx/gpu/TextureUnits.h"
 

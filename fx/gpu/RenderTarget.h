@@ -5,8 +5,8 @@
 // other context, or with none, drop the names without a GL call.
 #pragma once
 
-#include "GL.h"
-#include "GLObject.h"
+#include "ffgl/GL.h"
+#include "ffgl/GLObject.h"
 
 namespace fx {
 

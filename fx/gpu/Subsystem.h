@@ -4,9 +4,9 @@
 // FrameContext.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "ProgramUniforms.h"
-#include "ShaderProgram.h"
+#include "ffgl/FFGLTypes.h"
+#include "ffgl/ProgramUniforms.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/FrameGeometry.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 // emptied, and no target is handed out any more.
 #pragma once
 
-#include "Platform.h"
+#include "platform/Platform.h"
 #include "fx/gpu/RenderTarget.h"
 
 #include <vector>

@@ -9,7 +9,7 @@
 // frame only binds textures.
 #pragma once
 
-#include "GL.h"
+#include "ffgl/GL.h"
 
 #include <array>
 #include <string_view>

@@ -7,7 +7,7 @@
 // captured or bound, and the next frame tries again.
 #pragma once
 
-#include "ShaderProgram.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/RenderTarget.h"
 

@@ -13,7 +13,7 @@
 // back after each group.
 #pragma once
 
-#include "Params.h"
+#include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/memory/EchoHistory.h"

@@ -1,6 +1,6 @@
 #include "fx/memory/VariantProgram.h"
 
-#include "ShaderSources.h"
+#include "ffgl/ShaderSources.h"
 #include "fx/gpu/Pass.h"
 #include "fx/gpu/TextureUnits.h"
 

@@ -5,8 +5,8 @@
 // anything up by name.
 #pragma once
 
-#include "ProgramUniforms.h"
-#include "ShaderProgram.h"
+#include "ffgl/ProgramUniforms.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/FrameContext.h"
 
 #include <string_view>

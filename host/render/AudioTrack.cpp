@@ -1,6 +1,6 @@
-#include "AudioTrack.h"
+#include "host/render/AudioTrack.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>

@@ -5,8 +5,8 @@
 // sound to the sample.
 #pragma once
 
-#include "FFmpegUtil.h"
-#include "VideoWriter.h"
+#include "host/render/FFmpegUtil.h"
+#include "host/render/VideoWriter.h"
 
 #include <memory>
 #include <string>

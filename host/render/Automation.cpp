@@ -1,9 +1,9 @@
-#include "Automation.h"
+#include "host/render/Automation.h"
 
-#include "HostError.h"
-#include "ParameterInfo.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/HostError.h"
+#include "host/ParameterInfo.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <algorithm>
 #include <cctype>

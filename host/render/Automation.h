@@ -5,8 +5,8 @@
 // and " " alike.
 #pragma once
 
-#include "Options.h"
-#include "FFGLTypes.h"
+#include "host/render/Options.h"
+#include "ffgl/FFGLTypes.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "DemoClip.h"
+#include "host/render/DemoClip.h"
 
 #include <algorithm>
 #include <array>

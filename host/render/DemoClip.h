@@ -5,7 +5,7 @@
 // something to act on. Drawn on the CPU, so every run is identical.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace ffglrender {
 

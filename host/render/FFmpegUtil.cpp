@@ -1,4 +1,4 @@
-#include "FFmpegUtil.h"
+#include "host/render/FFmpegUtil.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,6 +1,6 @@
-#include "FitPicture.h"
+#include "host/render/FitPicture.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // cannot make a scaler for the sizes.
 #pragma once
 
-#include "FFmpegUtil.h"
-#include "Image.h"
+#include "host/render/FFmpegUtil.h"
+#include "host/Image.h"
 
 namespace ffglrender {
 

@@ -1,9 +1,9 @@
-#include "MediaReader.h"
+#include "host/render/MediaReader.h"
 
-#include "FFmpegUtil.h"
-#include "FitPicture.h"
-#include "HostError.h"
-#include "PictureConverter.h"
+#include "host/render/FFmpegUtil.h"
+#include "host/render/FitPicture.h"
+#include "host/HostError.h"
+#include "host/render/PictureConverter.h"
 
 extern "C" {
 #include <libavutil/dict.h>

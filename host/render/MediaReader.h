@@ -6,7 +6,7 @@
 // keeping its shape, on transparency.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 #include <memory>
 #include <optional>

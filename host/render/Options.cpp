@@ -1,4 +1,4 @@
-#include "Options.h"
+#include "host/render/Options.h"
 
 #include <charconv>
 #include <cmath>

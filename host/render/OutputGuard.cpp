@@ -1,7 +1,7 @@
-#include "OutputGuard.h"
+#include "host/render/OutputGuard.h"
 
-#include "HostError.h"
-#include "SequencePattern.h"
+#include "host/HostError.h"
+#include "host/render/SequencePattern.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // (--overwrite), or answered yes when asked on a terminal.
 #pragma once
 
-#include "Options.h"
+#include "host/render/Options.h"
 
 #include <cstdio>
 #include <set>

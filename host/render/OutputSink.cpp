@@ -1,10 +1,10 @@
-#include "OutputSink.h"
+#include "host/render/OutputSink.h"
 
-#include "HostError.h"
-#include "OutputGuard.h"
-#include "PendingFile.h"
-#include "PngFile.h"
-#include "SequencePattern.h"
+#include "host/HostError.h"
+#include "host/render/OutputGuard.h"
+#include "host/render/PendingFile.h"
+#include "host/render/PngFile.h"
+#include "host/render/SequencePattern.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // under a temporary name and renamed only when complete.
 #pragma once
 
-#include "Image.h"
-#include "VideoWriter.h"
+#include "host/Image.h"
+#include "host/render/VideoWriter.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "ParameterList.h"
+#include "host/render/ParameterList.h"
 
-#include "ParameterNotes.h"
-#include "PluginLibrary.h"
+#include "host/render/ParameterNotes.h"
+#include "host/PluginLibrary.h"
 
 #include <algorithm>
 #include <sstream>

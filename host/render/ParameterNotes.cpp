@@ -1,4 +1,4 @@
-#include "ParameterNotes.h"
+#include "host/render/ParameterNotes.h"
 
 namespace ffglrender {
 namespace {

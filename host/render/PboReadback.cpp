@@ -1,6 +1,6 @@
-#include "PboReadback.h"
+#include "host/render/PboReadback.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // included; leaves the pixel-pack buffer binding at 0.
 #pragma once
 
-#include "HostGL.h"
-#include "Image.h"
+#include "host/HostGL.h"
+#include "host/Image.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "PendingFile.h"
+#include "host/render/PendingFile.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <unistd.h>
 

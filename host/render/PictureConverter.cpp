@@ -1,6 +1,6 @@
-#include "PictureConverter.h"
+#include "host/render/PictureConverter.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 extern "C" {
 #include <libavutil/opt.h>

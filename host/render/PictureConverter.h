@@ -6,8 +6,8 @@
 // as players do.
 #pragma once
 
-#include "FFmpegUtil.h"
-#include "Image.h"
+#include "host/render/FFmpegUtil.h"
+#include "host/Image.h"
 
 namespace ffglrender {
 

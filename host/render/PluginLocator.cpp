@@ -1,6 +1,6 @@
-#include "PluginLocator.h"
+#include "host/render/PluginLocator.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "PngFile.h"
+#include "host/render/PngFile.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <png.h>
 

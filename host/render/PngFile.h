@@ -1,7 +1,7 @@
 // PNG files with straight alpha, as image files hold them.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 #include <cstdio>
 #include <string>

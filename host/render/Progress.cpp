@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "host/render/Progress.h"
 
 #include <unistd.h>
 

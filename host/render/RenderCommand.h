@@ -2,7 +2,7 @@
 // instance frame by frame on a headless context and report.
 #pragma once
 
-#include "Options.h"
+#include "host/render/Options.h"
 
 #include <functional>
 

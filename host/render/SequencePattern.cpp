@@ -1,6 +1,6 @@
-#include "SequencePattern.h"
+#include "host/render/SequencePattern.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 namespace ffglrender {
 

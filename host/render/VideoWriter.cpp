@@ -1,7 +1,7 @@
-#include "VideoWriter.h"
+#include "host/render/VideoWriter.h"
 
-#include "FFmpegUtil.h"
-#include "HostError.h"
+#include "host/render/FFmpegUtil.h"
+#include "host/HostError.h"
 
 extern "C" {
 #include <libavutil/opt.h>

@@ -9,7 +9,7 @@
 // limited range. An audio track may be added before the first picture.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 #include <memory>
 #include <optional>

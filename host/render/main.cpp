@@ -1,9 +1,9 @@
 // ffgl-render: renders pictures through an FFGL 2 effect plugin on a headless
 // OpenGL context. Every failure is one line on standard error and a non-zero
 // exit status; no output file is left half-written.
-#include "HostError.h"
-#include "Options.h"
-#include "RenderCommand.h"
+#include "host/HostError.h"
+#include "host/render/Options.h"
+#include "host/render/RenderCommand.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Whole frames of the framework through the headless host: what reaches the
 // host's framebuffer, and the fields the passes leave for the effect.
-#include "FieldProbeAccess.h"
-#include "GL.h"
-#include "HostFixture.h"
-#include "TestSupport.h"
+#include "tests/support/FieldProbeAccess.h"
+#include "ffgl/GL.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // GL object owners on real contexts: an object dies with its owner only in
 // the context that made it; anywhere else the name is dropped and the
 // object, which that number may not even name there, is left alone.
-#include "GLObject.h"
+#include "ffgl/GLObject.h"
 
-#include "GLContext.h"
+#include "host/GLContext.h"
 
 #include <gtest/gtest.h>
 

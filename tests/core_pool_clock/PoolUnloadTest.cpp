@@ -1,6 +1,6 @@
 // Unloading a library that used the target pool leaves none of the pool's
 // memory behind (a host may load and unload the plugin many times).
-#include "RunCommand.h"
+#include "tests/support/RunCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // never in a context that does not own them.
 #include "fx/gpu/TargetPool.h"
 
-#include "GLContext.h"
+#include "host/GLContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DebrisFixture.h"
+#include "tests/debris/DebrisFixture.h"
 
-#include "GLStateSnapshot.h"
+#include "host/GLStateSnapshot.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // the picture goes to, and the hash the pieces use worked out on the CPU.
 #pragma once
 
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/debris/Debris.h"
 

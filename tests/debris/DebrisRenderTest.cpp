@@ -2,7 +2,7 @@
 // glowing behind or in front of the body, digital pieces on their grid and
 // dropping out, tiles keeping the picture of their piece's birth, and the
 // tile lists drawing exactly what the loop over every piece draws.
-#include "DebrisFixture.h"
+#include "tests/debris/DebrisFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Debris set-up: when it refuses, the build-failed latch, the textures made
 // and cleared once and kept across resizes, and the debris clock and counter.
-#include "DebrisFixture.h"
+#include "tests/debris/DebrisFixture.h"
 
 #include <cmath>
 

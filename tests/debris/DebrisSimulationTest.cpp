@@ -1,7 +1,7 @@
 // The debris simulation: spawning and its rejection rules, the four state
 // textures describing one state, drips, inherited velocity, leaving the
 // frame, the frame sides and the floor.
-#include "DebrisFixture.h"
+#include "tests/debris/DebrisFixture.h"
 
 #include <cmath>
 

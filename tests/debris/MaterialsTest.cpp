@@ -1,6 +1,6 @@
 // The "Material" option and its table: which row a value names, and that the
 // row's constants, scaled by "Collide" and "Ground", reach both programs.
-#include "DebrisFixture.h"
+#include "tests/debris/DebrisFixture.h"
 #include "fx/debris/Materials.h"
 
 #include <cmath>

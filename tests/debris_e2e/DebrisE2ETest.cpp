@@ -1,7 +1,7 @@
 // Debris through the host: a keyed grey disc crosses a transparent picture
 // (Scope "Person"), so the body moves and pieces break off it. Frames are
 // compared with an instance that runs without debris on the same input.
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <memory>
 #include <string>

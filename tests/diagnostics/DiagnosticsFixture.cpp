@@ -1,6 +1,6 @@
-#include "DiagnosticsFixture.h"
+#include "tests/diagnostics/DiagnosticsFixture.h"
 
-#include "GL.h"
+#include "ffgl/GL.h"
 #include "fx/diagnostics/PerfScan.h"
 #include "fx/diagnostics/SteadyClock.h"
 

@@ -3,8 +3,8 @@
 // standing in for the user's folders, and the GL query names that exist.
 #pragma once
 
-#include "Host.h"
-#include "TestSupport.h"
+#include "host/Host.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The KyvFX folders come from the environment in a fixed order; missing,
 // empty and relative values add nothing, and nothing is created.
-#include "DiagnosticsFixture.h"
+#include "tests/diagnostics/DiagnosticsFixture.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 #include "fx/diagnostics/PerfScan.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 // Pass timers on real contexts: the report every 30 frames, queries per GL
 // context, nothing at all when off, and the host's state untouched.
-#include "DiagnosticsFixture.h"
+#include "tests/diagnostics/DiagnosticsFixture.h"
 
-#include "GL.h"
-#include "GLStateSnapshot.h"
+#include "ffgl/GL.h"
+#include "host/GLStateSnapshot.h"
 #include "fx/diagnostics/FrameTimers.h"
 #include "fx/diagnostics/PerfLog.h"
 

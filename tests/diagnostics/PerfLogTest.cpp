@@ -1,9 +1,9 @@
 // The performance log with a clock the test moves: when it switches on and
 // off, where it writes, what a line says, and what it leaves in GL.
-#include "DiagnosticsFixture.h"
+#include "tests/diagnostics/DiagnosticsFixture.h"
 
-#include "GL.h"
-#include "GLStateSnapshot.h"
+#include "ffgl/GL.h"
+#include "host/GLStateSnapshot.h"
 #include "fx/diagnostics/Diagnostics.h"
 #include "fx/diagnostics/PerfLog.h"
 

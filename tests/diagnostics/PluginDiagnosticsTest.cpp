@@ -4,11 +4,11 @@
 // plugin in a host and from the render command. (Frames on the software
 // renderer are slow, so these stop at the first report; the count per 30
 // frames is checked with the timers alone.)
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "RunCommand.h"
-#include "TestSupport.h"
+#include "host/Host.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 
-#include "HostGL.h"
+#include "host/HostGL.h"
 
 #include <algorithm>
 #include <cmath>

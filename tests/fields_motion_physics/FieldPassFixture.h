@@ -3,10 +3,10 @@
 // with no GL error and the GL state it found.
 #pragma once
 
-#include "GLContext.h"
-#include "GLObjects.h"
-#include "GLStateSnapshot.h"
-#include "ScreenQuad.h"
+#include "host/GLContext.h"
+#include "host/GLObjects.h"
+#include "host/GLStateSnapshot.h"
+#include "ffgl/ScreenQuad.h"
 #include "fx/gpu/FrameContext.h"
 
 #include <gtest/gtest.h>

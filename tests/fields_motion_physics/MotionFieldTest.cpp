@@ -1,6 +1,6 @@
 // The motion field: thresholds that follow Motion_Sens, the warm-up, and a
 // history that spreads and fades by the per-frame decay factor.
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/fields/MotionField.h"
 

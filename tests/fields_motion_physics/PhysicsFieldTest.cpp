@@ -1,6 +1,6 @@
 // The physics field: warm-up, a measured body velocity, its decay on a still
 // picture, the spring it drives, and the inertia low-pass.
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/fields/PhysicsField.h"
 
 #include <algorithm>

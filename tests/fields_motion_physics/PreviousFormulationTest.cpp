@@ -4,7 +4,7 @@
 // linear-filtered pairs, the reveal tests each texel's change once and
 // counts the 3 x 3 neighbourhood with filtered fetches. Pictures must stay
 // within one 8-bit level.
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fields_motion_physics_tests_glsl.h"
 #include "fx/fields/MaskField.h"
 #include "fx/fields/RevealHistory.h"

@@ -1,6 +1,6 @@
 // The reveal history: a texel moves only when most of its neighbourhood
 // changed, both warm-ups gate it, and the trail blurs and fades.
-#include "FieldPassFixture.h"
+#include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/fields/MotionField.h"
 #include "fx/fields/RevealHistory.h"

@@ -5,10 +5,10 @@
 // deinstantiated or never existed. A crash or a sanitizer report is a
 // finding; the answers themselves are checked by the directed tests. At exit
 // it prints how many calls and frames it made.
-#include "Exports.h"
-#include "FFGLTypes.h"
-#include "GL.h"
-#include "GLContext.h"
+#include "ffgl/Exports.h"
+#include "ffgl/FFGLTypes.h"
+#include "ffgl/GL.h"
+#include "host/GLContext.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // The built-in demo clip, drawn frame after frame into reused pictures,
 // against pictures of the same clip drawn and saved earlier (PNG files with
 // straight alpha: the round trip may cost a level at soft edges).
-#include "DemoClip.h"
-#include "MediaReader.h"
-#include "TestSupport.h"
+#include "host/render/DemoClip.h"
+#include "host/render/MediaReader.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdio>
 #include <filesystem>

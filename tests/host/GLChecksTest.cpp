@@ -1,12 +1,12 @@
 // The host's own checks: a state change a plugin forgets to undo is named,
 // and a GL error is recorded, whether or not the driver has a debug callback.
-#include "GLContext.h"
-#include "GLDebugLog.h"
-#include "GLObjects.h"
-#include "GLStateSnapshot.h"
-#include "Host.h"
-#include "OutputCapture.h"
-#include "TestSupport.h"
+#include "host/GLContext.h"
+#include "host/GLDebugLog.h"
+#include "host/GLObjects.h"
+#include "host/GLStateSnapshot.h"
+#include "host/Host.h"
+#include "host/OutputCapture.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdio>
 #include <functional>

@@ -2,11 +2,11 @@
 // with values worked out here, a texture larger than its picture, parameters
 // set by name and label, and every call checked for GL errors and GL state
 // left behind.
-#include "Host.h"
-#include "HostError.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "TestSupport.h"
+#include "host/Host.h"
+#include "host/HostError.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>

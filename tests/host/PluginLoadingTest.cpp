@@ -1,9 +1,9 @@
 // Loading plugin libraries through the host: the test effect's records and
 // table as the host reads them, and clear refusals of anything else.
-#include "HostError.h"
-#include "ParameterInfo.h"
-#include "PluginLibrary.h"
-#include "TestSupport.h"
+#include "host/HostError.h"
+#include "host/ParameterInfo.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <fstream>
 

@@ -1,12 +1,12 @@
 // The real plugin through the host, end to end: it loads, renders the demo
 // clip without GL errors or GL state left behind, and renders the same
 // pictures twice in a row (its clock follows host time).
-#include "DemoClip.h"
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "RunCommand.h"
-#include "TestSupport.h"
+#include "host/render/DemoClip.h"
+#include "host/Host.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <fstream>

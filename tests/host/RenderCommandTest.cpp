@@ -1,13 +1,13 @@
 // ffgl-render run as users run it, as a child process: clear one-line
 // failures that leave no output behind, and renders whose pictures are
 // checked against the test effect's expected output.
-#include "DemoClip.h"
-#include "MediaReader.h"
-#include "PngFile.h"
-#include "RunCommand.h"
-#include "SequencePattern.h"
-#include "HostError.h"
-#include "TestSupport.h"
+#include "host/render/DemoClip.h"
+#include "host/render/MediaReader.h"
+#include "host/render/PngFile.h"
+#include "tests/support/RunCommand.h"
+#include "host/render/SequencePattern.h"
+#include "host/HostError.h"
+#include "tests/support/TestSupport.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // ffgl-render on real footage, made for each test with the ffmpeg command
 // line: files are never lost, colour and sound come through, renders stop
 // where the input stops, and the video outputs keep what they promise.
-#include "MediaReader.h"
-#include "Options.h"
-#include "RunCommand.h"
-#include "TestSupport.h"
+#include "host/render/MediaReader.h"
+#include "host/render/Options.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestSupport.h"
 
 #include <pty.h>
 #include <sys/wait.h>

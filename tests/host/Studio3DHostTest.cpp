@@ -3,11 +3,11 @@
 // and the shadow falls down and to the right; with Studio 3D off neither
 // shows. The effect's Mix is 0, so the picture under the lighting is the
 // figure itself and "off" must give back the input.
-#include "DemoClip.h"
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "TestSupport.h"
+#include "host/render/DemoClip.h"
+#include "host/Host.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 

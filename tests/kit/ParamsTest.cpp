@@ -1,6 +1,6 @@
 // Parameter values as consumers read them: option values that could index
 // outside the labels read as the first label; refused values change nothing.
-#include "Params.h"
+#include "ffgl/Params.h"
 #include "fx/core/CommonParams.h"
 
 #include <gtest/gtest.h>

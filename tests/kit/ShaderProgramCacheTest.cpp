@@ -1,8 +1,8 @@
 // Programs with identical sources share one GL program per context, counted
 // by their users, and a program GL no longer knows is never handed out.
-#include "GLContext.h"
-#include "Log.h"
-#include "ShaderProgram.h"
+#include "host/GLContext.h"
+#include "ffgl/Log.h"
+#include "ffgl/ShaderProgram.h"
 
 #include <gtest/gtest.h>
 

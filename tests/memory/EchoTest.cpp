@@ -2,7 +2,7 @@
 // echo shows and how old it is, the "Delay" parameter, and the refill after a
 // pause or a jump back in time. Every frame's input is a solid colour that
 // names the frame, so an echo's colour says which frame it holds.
-#include "MemoryHostFixture.h"
+#include "tests/memory/MemoryHostFixture.h"
 
 #include <algorithm>
 #include <vector>

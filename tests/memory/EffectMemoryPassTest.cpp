@@ -1,12 +1,12 @@
 // The effect memory owner on its own, on a real GL 4.1 context with a frame
 // context made by hand: what it builds at set-up, the sizes its passes make,
 // and that clean-up forgets them so the next frame starts afresh.
-#include "GLContext.h"
-#include "GLStateSnapshot.h"
-#include "HostGL.h"
-#include "ScreenQuad.h"
-#include "ShaderProgram.h"
-#include "ShaderSources.h"
+#include "host/GLContext.h"
+#include "host/GLStateSnapshot.h"
+#include "host/HostGL.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+#include "ffgl/ShaderSources.h"
 #include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
 #include "fx/memory/EffectMemory.h"

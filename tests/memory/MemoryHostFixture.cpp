@@ -1,4 +1,4 @@
-#include "MemoryHostFixture.h"
+#include "tests/memory/MemoryHostFixture.h"
 
 #include <algorithm>
 #include <cmath>

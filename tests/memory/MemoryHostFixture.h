@@ -2,9 +2,9 @@
 // their captures readable, and the value a half-float texture stores.
 #pragma once
 
-#include "HostFixture.h"
-#include "MemoryProbeAccess.h"
-#include "TestSupport.h"
+#include "tests/support/HostFixture.h"
+#include "tests/memory/MemoryProbeAccess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What switching the memory services on or off costs at set-up: the programs
 // each service builds, none for the plugin's own effect, and a variant that
 // does not build failing the set-up.
-#include "MemoryHostFixture.h"
+#include "tests/memory/MemoryHostFixture.h"
 
-#include "HostError.h"
+#include "host/HostError.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Reads what a memory probe saw on the memory units during its last main draw.
 #pragma once
 
-#include "LoadedSymbols.h"
+#include "tests/support/LoadedSymbols.h"
 
 #include <array>
 #include <string>

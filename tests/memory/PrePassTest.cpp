@@ -1,7 +1,7 @@
 // The pre-pass through the host: its size against the render size, what its
 // variant draws and is given, its binding to the main program, and the clamp
 // of its output.
-#include "MemoryHostFixture.h"
+#include "tests/memory/MemoryHostFixture.h"
 
 namespace memorytest {
 namespace {

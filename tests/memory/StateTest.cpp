@@ -1,7 +1,7 @@
 // The state pass through the host: a feedback trail, several passes per
 // frame each reading the last, the step it is given, resets after pauses and
 // jumps back in time, and the clamp of its output.
-#include "MemoryHostFixture.h"
+#include "tests/memory/MemoryHostFixture.h"
 
 #include <cmath>
 

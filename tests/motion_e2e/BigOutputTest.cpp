@@ -2,7 +2,7 @@
 // program reads the displacement from the inertia field, low-passed once per
 // frame on the field grid; below, it runs the same nine taps itself. Both
 // must give the same picture.
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // frame, through the host at 640 x 360 and 60 frames per second, seen by the
 // field probe: the measured velocity over the body, and the displacement
 // under steady motion, a start and a stop.
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <algorithm>
 #include <array>

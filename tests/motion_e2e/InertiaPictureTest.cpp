@@ -3,9 +3,9 @@
 // break the thin lines into fragments, while the figure's picture still
 // moves against its lines; and on a body that walks and stops it must stay
 // about as visible as the earlier physics field made it.
-#include "DemoClip.h"
-#include "MotionE2E.h"
-#include "PictureMeasures.h"
+#include "host/render/DemoClip.h"
+#include "tests/motion_e2e/MotionE2E.h"
+#include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // known exactly.
 #pragma once
 
-#include "FieldProbeAccess.h"
-#include "HostFixture.h"
-#include "TestSupport.h"
+#include "tests/support/FieldProbeAccess.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

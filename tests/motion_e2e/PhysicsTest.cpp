@@ -1,7 +1,7 @@
 // The physics field and the inertia it drives, through the host: a keyed
 // disc that moves right at a known speed and then stops, seen by the field
 // probe, whose output is its input read at the displaced coordinate.
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // field grid, and the motion reveal that shows the effect only where the
 // picture moves. A white bar crosses the bottom of a grey picture while the
 // top stays still.
-#include "MotionE2E.h"
+#include "tests/motion_e2e/MotionE2E.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // Careless host calls: every one answers a failure (or the documented neutral
 // answer), changes nothing and never crashes.
-#include "RawPlugin.h"
+#include "tests/plugin/RawPlugin.h"
 
 #include <gtest/gtest.h>
 

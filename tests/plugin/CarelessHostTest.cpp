@@ -3,11 +3,11 @@
 // current. Each frame is refused or each clean-up done without a GL error,
 // the host's GL state is left as found, nothing of anyone else is touched,
 // and the instance (or a new one) works again afterwards.
-#include "Host.h"
-#include "HostGL.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
-#include "TestSupport.h"
+#include "host/Host.h"
+#include "host/HostGL.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

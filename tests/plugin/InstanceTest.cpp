@@ -1,8 +1,8 @@
 // Instances of the Kyvi Quorvelin library made and driven through raw
 // plugMain calls, as a host makes them, on a headless OpenGL context.
-#include "GLContext.h"
-#include "RawPlugin.h"
-#include "TestSupport.h"
+#include "host/GLContext.h"
+#include "tests/plugin/RawPlugin.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What a host reads from the Kyvi Quorvelin library before any instance
 // exists: the records, the parameter table and the capabilities.
-#include "RawPlugin.h"
+#include "tests/plugin/RawPlugin.h"
 
 #include <gtest/gtest.h>
 

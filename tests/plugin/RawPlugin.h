@@ -2,7 +2,7 @@
 // through plugMain with raw codes and records.
 #pragma once
 
-#include "FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,8 @@
 // Library files saying what they need: the order joining makes of that, the
 // errors for needs that cannot be met, and the real library and pass
 // shaders built that way.
-#include "Log.h"
-#include "ShaderProgram.h"
+#include "ffgl/Log.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Pass.h"
 #include "fx/shaders/GlslNeeds.h"
 #include "fx/shaders/ShaderLibrary.h"

@@ -2,9 +2,9 @@
 // as GLSL 4.10 core fragment shaders: it refuses constructs newer versions
 // or lenient drivers would let through (scalar swizzles, initialiser lists,
 // implicit int-to-float returns...).
-#include "EffectParams.h"
-#include "GpuFixture.h"
-#include "ShaderSources.h"
+#include "tests/shaders/EffectParams.h"
+#include "tests/shaders/GpuFixture.h"
+#include "ffgl/ShaderSources.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/ShaderAssembly.h"
 #include "fx/debris/Debris.h"

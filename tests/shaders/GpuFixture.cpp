@@ -1,9 +1,9 @@
-#include "GpuFixture.h"
+#include "tests/shaders/GpuFixture.h"
 
-#include "GLContext.h"
-#include "GLLoader.h"
-#include "ScreenQuad.h"
-#include "ShaderSources.h"
+#include "host/GLContext.h"
+#include "ffgl/GLLoader.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderSources.h"
 #include "fx/gpu/RenderTarget.h"
 
 #include <cstdlib>

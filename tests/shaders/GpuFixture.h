@@ -3,9 +3,9 @@
 // RGBA32F target and read back.
 #pragma once
 
-#include "GL.h"
-#include "Params.h"
-#include "ShaderProgram.h"
+#include "ffgl/GL.h"
+#include "ffgl/Params.h"
+#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Pass.h"
 #include "fx/gpu/TextureUnits.h"
 

@@ -1,6 +1,6 @@
 // Reading the framework's inputs: the picture, the person mask, the mask
 // field and its gradient, the physics field and the memory textures.
-#include "LibraryProbe.h"
+#include "tests/shaders/LibraryProbe.h"
 
 namespace shadertest {
 namespace {

@@ -1,6 +1,6 @@
 // The guarded built-ins, output guards, colour helpers and coordinates, drawn
 // on the GPU and compared with values worked out by hand.
-#include "LibraryProbe.h"
+#include "tests/shaders/LibraryProbe.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Hashes and noise: ranges over a wide spread of inputs, determinism, and the
 // formulas themselves against an independent CPU evaluation.
-#include "LibraryProbe.h"
+#include "tests/shaders/LibraryProbe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "LibraryProbe.h"
+#include "tests/shaders/LibraryProbe.h"
 
 #include "fx/core/ShaderAssembly.h"
 

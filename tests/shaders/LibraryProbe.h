@@ -4,7 +4,7 @@
 // so each probe also shows that the library builds in that variant.
 #pragma once
 
-#include "GpuFixture.h"
+#include "tests/shaders/GpuFixture.h"
 
 #include <gtest/gtest.h>
 

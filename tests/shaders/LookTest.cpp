@@ -2,8 +2,8 @@
 // frame pipeline binds (a mask field that is 1 everywhere, a still physics
 // field), compared with a CPU evaluation of the look and with what the lines
 // must look like.
-#include "EffectParams.h"
-#include "LibraryProbe.h"
+#include "tests/shaders/EffectParams.h"
+#include "tests/shaders/LibraryProbe.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/ShaderAssembly.h"
 

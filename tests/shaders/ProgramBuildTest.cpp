@@ -1,6 +1,6 @@
 // Assembled programs as the kit compiles them, on real OpenGL 4.1 core.
-#include "EffectParams.h"
-#include "GpuFixture.h"
+#include "tests/shaders/EffectParams.h"
+#include "tests/shaders/GpuFixture.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 #include "fx/core/ShaderAssembly.h"
 

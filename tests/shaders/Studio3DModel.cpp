@@ -1,4 +1,4 @@
-#include "Studio3DModel.h"
+#include "tests/shaders/Studio3DModel.h"
 
 #include <algorithm>
 #include <cmath>

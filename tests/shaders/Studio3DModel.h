@@ -4,7 +4,7 @@
 // so a test can show that its case reaches the term it is meant to check.
 #pragma once
 
-#include "GpuFixture.h"
+#include "tests/shaders/GpuFixture.h"
 
 #include <functional>
 

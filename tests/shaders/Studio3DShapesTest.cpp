@@ -3,8 +3,8 @@
 // Fresnel, clear coat, wrapped rim, the edge tube's slope and tint, both
 // shadow offsets) is exercised where it is large, against an independent CPU
 // evaluation of the lighting.
-#include "LibraryProbe.h"
-#include "Studio3DModel.h"
+#include "tests/shaders/LibraryProbe.h"
+#include "tests/shaders/Studio3DModel.h"
 
 #include <algorithm>
 #include <cmath>

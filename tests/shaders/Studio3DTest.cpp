@@ -1,7 +1,7 @@
 // Studio-3D lighting on the GPU against a CPU evaluation of its lighting
 // model, on mask fields simple enough to work out: flat, sloped planes and a
 // level wide mask.
-#include "LibraryProbe.h"
+#include "tests/shaders/LibraryProbe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The framework's main() around an effect: inertia displacement of the
 // effect's coordinate, the studio-3D gate, the motion reveal and the final
 // output guard.
-#include "EffectParams.h"
-#include "LibraryProbe.h"
+#include "tests/shaders/EffectParams.h"
+#include "tests/shaders/LibraryProbe.h"
 #include "fx/core/ShaderAssembly.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Reads what the field probe effect captured during its last frame.
 #pragma once
 
-#include "LoadedSymbols.h"
+#include "tests/support/LoadedSymbols.h"
 
 #include <string>
 #include <vector>

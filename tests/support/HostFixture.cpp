@@ -1,4 +1,4 @@
-#include "HostFixture.h"
+#include "tests/support/HostFixture.h"
 
 namespace kyvitest {
 

@@ -3,9 +3,9 @@
 // that must succeed and leave the host's GL state exactly as found.
 #pragma once
 
-#include "Host.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/Host.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <gtest/gtest.h>
 

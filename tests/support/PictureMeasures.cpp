@@ -1,4 +1,4 @@
-#include "PictureMeasures.h"
+#include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
 #include <cstdlib>

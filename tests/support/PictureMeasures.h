@@ -6,7 +6,7 @@
 // and MeanDifference return -1 for them.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 namespace kyvitest {
 

@@ -3,7 +3,7 @@
 // comparison that says where it failed, and a scratch folder.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // repeated loading without trace, shader errors reaching the host's log
 // callback and the debug output, and the performance log written into the
 // KyvFX folder of the Wine profile's Documents folder.
-#include "CrossHostCases.h"
-#include "Host.h"
-#include "PluginLibrary.h"
-#include "TestSupport.h"
+#include "tests/windows/host/CrossHostCases.h"
+#include "host/Host.h"
+#include "host/PluginLibrary.h"
+#include "tests/support/TestSupport.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "CrossHostCases.h"
+#include "tests/windows/host/CrossHostCases.h"
 
 #include <algorithm>
 #include <cmath>

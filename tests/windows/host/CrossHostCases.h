@@ -4,11 +4,11 @@
 // written down. Built into both hosts; nothing here depends on the system.
 #pragma once
 
-#include "Host.h"
-#include "Image.h"
-#include "ParameterInfo.h"
-#include "PluginInstance.h"
-#include "PluginLibrary.h"
+#include "host/Host.h"
+#include "host/Image.h"
+#include "host/ParameterInfo.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // an OpenGL 4.1 core context made with wglCreateContextAttribsARB, with debug
 // output on. Same interface as the Linux host's EGL context, so the host's
 // frame driving and GL checks run unchanged on Windows.
-#include "GLContext.h"
+#include "host/GLContext.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

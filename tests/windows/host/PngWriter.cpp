@@ -1,4 +1,4 @@
-#include "PngWriter.h"
+#include "tests/windows/host/PngWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // pixel data in uncompressed deflate blocks. Any PNG reader decodes it.
 #pragma once
 
-#include "Image.h"
+#include "host/Image.h"
 
 #include <string>
 

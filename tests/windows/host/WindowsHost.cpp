@@ -19,9 +19,9 @@
 // state left changed, failed call or missing file) and ends with "done" when
 // the host got to the end. Exit status: 0 without problems, 1 with problems
 // or when the host could not go on (the reason on standard error).
-#include "CrossHostCases.h"
-#include "HostError.h"
-#include "PngWriter.h"
+#include "tests/windows/host/CrossHostCases.h"
+#include "host/HostError.h"
+#include "tests/windows/host/PngWriter.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
