@@ -9,6 +9,7 @@
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
 #include "tests/support/FieldProbeAccess.h"
+#include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-double CentroidX(const ffglhost::Image& image) {
-  double sum = 0.0, weight = 0.0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const double alpha = image.At(x, y)[3];
-      sum += alpha * (x + 0.5);
-      weight += alpha;
-    }
-  return weight > 0.0 ? sum / weight / image.width : 0.0;
-}
 
 }  // namespace
 
@@ -56,7 +46,7 @@ int main(int argc, char** argv) {
       settings.time = frame * kDt;
       const ffglhost::Image input = ffglrender::DemoFrame(settings.time, kWidth, kHeight);
       if (!instance.Process(input, settings).Succeeded()) return 1;
-      centre.push_back(CentroidX(input));
+      centre.push_back(std::max(kyvitest::AlphaCentroidX(input), 0.0) / input.width);
       const FieldCapture physics = access.Read(ProbeAccess::kPhysics);
       const FieldCapture mask = access.Read(ProbeAccess::kMask);
       double v = 0.0, d = 0.0;

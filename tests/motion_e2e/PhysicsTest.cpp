@@ -2,6 +2,7 @@
 // disc that moves right at a known speed and then stops, seen by the field
 // probe, whose output is its input read at the displaced coordinate.
 #include "tests/motion_e2e/MotionE2E.h"
+#include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,18 +73,6 @@ float MaxSpeed(const FieldCapture& field) {
   return result;
 }
 
-// Alpha-weighted mean column of a picture: where the body appears to be.
-double Centroid(const Image& image) {
-  double sum = 0.0, weight = 0.0;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const double alpha = image.At(x, y)[3];
-      sum += alpha * (x + 0.5);
-      weight += alpha;
-    }
-  return sum / weight;
-}
-
 TEST_F(Physics, FirstTwoFramesAfterCreationWriteNoVelocityOrDisplacement) {
   const DiscFrames run = DiscRun(2.0f, DiscX, 3);
   for (int frame : {0, 1}) {
@@ -143,7 +132,7 @@ TEST_F(Physics, InertiaLagsThePictureBehindAStartAndOvershootsAStop) {
   const DiscFrames& run = StartStopRun();
   double mostLag = 0.0, mostOvershoot = 0.0;
   for (int frame = 0; frame < kFrames; ++frame) {
-    const double shift = Centroid(run.outputs[frame]) - Centroid(run.inputs[frame]);
+    const double shift = kyvitest::AlphaCentroidX(run.outputs[frame]) - kyvitest::AlphaCentroidX(run.inputs[frame]);
     if (frame < kStopFrame) mostLag = std::min(mostLag, shift);
     else mostOvershoot = std::max(mostOvershoot, shift);
   }

@@ -45,4 +45,15 @@ double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b) {
   return static_cast<double>(total) / static_cast<double>(a.pixels.size());
 }
 
+double AlphaCentroidX(const ffglhost::Image& image) {
+  double sum = 0.0, weight = 0.0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const double alpha = image.At(x, y)[3];
+      sum += alpha * (x + 0.5);
+      weight += alpha;
+    }
+  return weight > 0.0 ? sum / weight : -1.0;
+}
+
 }  // namespace kyvitest

@@ -22,4 +22,8 @@ long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int lev
 // -1 when the sizes differ.
 double MeanDifference(const ffglhost::Image& a, const ffglhost::Image& b);
 
+// Alpha-weighted mean column in pixels (pixel centres at x + 0.5): where a
+// keyed body appears to be. -1 for a picture with no coverage at all.
+double AlphaCentroidX(const ffglhost::Image& image);
+
 }  // namespace kyvitest
