@@ -76,6 +76,39 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
   EXPECT_GT(differing, 0) << "the inertia moves the picture at all";
 }
 
+// The whole demo clip at 640 x 360 and defaults, Inertia 0 and 1 side by
+// side: the lines stay whole (fragments at most twice those at Inertia 0)
+// while the inertia stays visible (at least 3 % of the pixels differ, on
+// average over the clip). Pictures are compared frame by frame, not kept.
+TEST_F(InertiaPicture, OnTheWholeDemoClipTheLinesStayWholeAndAtLeastThreePercentOfPixelsMove) {
+  constexpr int kDemoWidth = 640, kDemoHeight = 360, kDemoFrames = 180;
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  ffglhost::PluginInstance still(library, HostGL(), kDemoWidth, kDemoHeight);
+  ffglhost::PluginInstance moving(library, HostGL(), kDemoWidth, kDemoHeight);
+  still.SetParameter("Inertia", 0.0f);
+  moving.SetParameter("Inertia", 1.0f);
+  long fragmentsStill = 0, fragmentsMoving = 0;
+  double differingShare = 0.0;
+  for (int frame = 0; frame < kDemoFrames; ++frame) {
+    ffglhost::FrameSettings settings;
+    settings.time = frame / 30.0;
+    const Image input = ffglrender::DemoFrame(settings.time, kDemoWidth, kDemoHeight);
+    const ffglhost::FrameResult a = still.Process(input, settings);
+    const ffglhost::FrameResult b = moving.Process(input, settings);
+    ASSERT_TRUE(a.Succeeded() && b.Succeeded()) << "frame " << frame;
+    fragmentsStill += kyvitest::LineFragments(a.output);
+    fragmentsMoving += kyvitest::LineFragments(b.output);
+    differingShare += static_cast<double>(kyvitest::DifferingPixels(a.output, b.output, 0)) /
+                      (static_cast<double>(kDemoWidth) * kDemoHeight);
+  }
+  differingShare /= kDemoFrames;
+  std::printf("demo clip: fragments %ld against %ld, %.2f %% of pixels differ\n", fragmentsMoving,
+              fragmentsStill, 100.0 * differingShare);
+  ASSERT_GT(fragmentsStill, 0) << "the lines show";
+  EXPECT_LE(fragmentsMoving, 2 * fragmentsStill);
+  EXPECT_GE(differingShare, 0.03);
+}
+
 // A keyed disc that walks 2 pixels per frame (3 field texels) for half a
 // second and then stands for another half, at 320 x 180 and 60 frames per
 // second, through the field probe, whose picture is its input read at the
