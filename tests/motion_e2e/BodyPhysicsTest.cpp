@@ -59,10 +59,8 @@ class BodyPhysics : public ProbeTest {
   // position(frame) gives the body's centre in pixels.
   template <typename Position>
   Run Move(Shape shape, Position position, int frames, float inertia = 1.0f) {
-    ffglhost::PluginInstance instance(*library_, HostGL(), kWidth, kHeight);
-    instance.SetParameterText("Scope", "Person");
-    instance.SetParameter("Edge_Smooth", 0.0f);  // the fields follow the picture at once
-    instance.SetParameter("Inertia", inertia);
+    const auto probe = PersonProbe(kWidth, kHeight, inertia);
+    ffglhost::PluginInstance& instance = *probe;
     Run run;
     for (int frame = 0; frame < frames; ++frame) {
       const auto [x, y] = position(frame);

@@ -132,10 +132,8 @@ constexpr double kEarlierStepDifference = 2.147;
 class InertiaStep : public ProbeTest {
  protected:
   std::vector<Image> Step(float inertia) {
-    ffglhost::PluginInstance instance(*library_, HostGL(), kStepWidth, kStepHeight);
-    instance.SetParameterText("Scope", "Person");
-    instance.SetParameter("Edge_Smooth", 0.0f);  // the fields follow the picture at once
-    instance.SetParameter("Inertia", inertia);
+    const auto probe = PersonProbe(kStepWidth, kStepHeight, inertia);
+    ffglhost::PluginInstance& instance = *probe;
     std::vector<Image> outputs;
     for (int frame = 0; frame < kStepFrames; ++frame)
       outputs.push_back(

@@ -11,6 +11,14 @@ void ProbeTest::SetUp() {
   probe_ = std::make_unique<ProbeAccess>(kyvitest::FieldProbePath());
 }
 
+std::unique_ptr<ffglhost::PluginInstance> ProbeTest::PersonProbe(int width, int height, float inertia) {
+  auto instance = std::make_unique<ffglhost::PluginInstance>(*library_, HostGL(), width, height);
+  instance->SetParameterText("Scope", "Person");
+  instance->SetParameter("Edge_Smooth", 0.0f);
+  instance->SetParameter("Inertia", inertia);
+  return instance;
+}
+
 Image BarPicture(int width, int height, int x0, int barWidth, int barRows, std::uint8_t background) {
   Image image(width, height, {background, background, background, 255});
   for (int y = 0; y < std::min(barRows, height); ++y)

@@ -32,6 +32,9 @@ class HostTest : public kyvitest::HostTest {
 class ProbeTest : public HostTest {
  protected:
   void SetUp() override;
+  // A probe instance that treats the keyed picture as a person, with fields
+  // that follow the picture at once (no edge smoothing), at this Inertia.
+  std::unique_ptr<ffglhost::PluginInstance> PersonProbe(int width, int height, float inertia);
   std::unique_ptr<ffglhost::PluginLibrary> library_;
   std::unique_ptr<ProbeAccess> probe_;
 };

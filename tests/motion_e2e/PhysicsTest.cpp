@@ -36,10 +36,8 @@ class Physics : public ProbeTest {
  protected:
   // The disc run with a given Inertia; frames at 60 per second of host time.
   DiscFrames DiscRun(float inertia, double (*discX)(int), int frames) {
-    ffglhost::PluginInstance instance(*library_, HostGL(), kWidth, kHeight);
-    instance.SetParameterText("Scope", "Person");
-    instance.SetParameter("Edge_Smooth", 0.0f);  // the fields follow the picture at once
-    instance.SetParameter("Inertia", inertia);
+    const auto probe = PersonProbe(kWidth, kHeight, inertia);
+    ffglhost::PluginInstance& instance = *probe;
     DiscFrames run;
     for (int frame = 0; frame < frames; ++frame) {
       run.inputs.push_back(Disc(discX(frame)));
