@@ -220,12 +220,3 @@ BENCHMARK_CAPTURE(DebrisGroup, no_pieces, 0, true, false)
     ->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(DebrisGroup, fragment_full_loop, 0, false)
     ->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-  setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
-  setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -67,12 +67,3 @@ void PerformanceLog(benchmark::State& state) {
 
 BENCHMARK(PassTimers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PerformanceLog)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-  setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
-  setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

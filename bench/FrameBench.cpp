@@ -14,9 +14,14 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstdlib>
 #include <string>
 
 namespace {
+
+// Set before main, so before the plugin's first frame reads it: the plugin
+// takes the host's frame times, which the benchmark steps, not the wall clock.
+[[maybe_unused]] const int kDemoClock = setenv("FX_DEMO_CLOCK", "1", 1);
 
 ffglhost::Image GreyRamp(int width, int height) {
   ffglhost::Image input(width, height);
@@ -111,13 +116,3 @@ BENCHMARK_CAPTURE(MemoryProbeFrame, memory_off, KYVI_MEMORY_PROBE_NONE)
     ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(MemoryProbeFrame, memory_all, KYVI_MEMORY_PROBE_ALL)
     ->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-  setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
-  setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
-  setenv("FX_DEMO_CLOCK", "1", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

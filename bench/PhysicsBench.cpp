@@ -89,4 +89,3 @@ void PhysicsGroup(benchmark::State& state) {
 
 // 270 rows: a 640 x 360 or 1920 x 1080 output (the grid is 480 wide either way).
 BENCHMARK(PhysicsGroup)->Arg(270)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
