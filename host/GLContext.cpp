@@ -77,10 +77,4 @@ void GLContext::ReleaseCurrent() {
 
 const void* GLContext::Handle() const { return impl_->context; }
 
-std::string GLContext::Renderer() const {
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
-}
-
 }  // namespace ffglhost
