@@ -159,7 +159,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   // After each group the host's framebuffer and viewport are bound again
   // (only where the group changed them), so a group's timer and the next
   // group start from the host's target.
-  diagnostics_.BeginGroup(fx::PassGroup::Stab);
+  diagnostics_.BeginGroup(fx::PassGroup::Stab, fields_.StabPlanned());
   fields_.RunStab(ctx);
   fx::RestoreHostTarget();
 
@@ -168,13 +168,13 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   fx::RestoreHostTarget();
   onFieldsDone();
 
-  diagnostics_.BeginGroup(fx::PassGroup::Hist);
+  diagnostics_.BeginGroup(fx::PassGroup::Hist, memory_.HasHistory());
   memory_.RunHistory(ctx);
   fx::RestoreHostTarget();
-  diagnostics_.BeginGroup(fx::PassGroup::Pre);
+  diagnostics_.BeginGroup(fx::PassGroup::Pre, memory_.HasPre());
   memory_.RunPre(ctx);
   fx::RestoreHostTarget();
-  diagnostics_.BeginGroup(fx::PassGroup::State);
+  diagnostics_.BeginGroup(fx::PassGroup::State, memory_.HasState());
   memory_.RunState(ctx);
   fx::RestoreHostTarget();
 
@@ -183,10 +183,10 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   const MainTarget where = ChooseMainTarget(target);
   RunMainPass(where, target);
 
-  diagnostics_.BeginGroup(fx::PassGroup::Blit);
+  diagnostics_.BeginGroup(fx::PassGroup::Blit, where == MainTarget::Offscreen);
   if (where == MainTarget::Offscreen) RunBlit();
 
-  diagnostics_.BeginGroup(fx::PassGroup::Debris);
+  diagnostics_.BeginGroup(fx::PassGroup::Debris, where == MainTarget::Debris);
   if (where == MainTarget::Debris) debris_.Run(ctx);
   fx::EndFrameBindings();
   diagnostics_.FrameEnd(ctx);

@@ -23,8 +23,10 @@ class Diagnostics {
   // Right after the host viewport is read, before any pass: the perf check
   // and the log's frame start.
   void FrameStart(const FrameContext&) { perfLog_.FrameStart(); }
-  // At the start of each of the eight groups, whether or not its passes run.
-  void BeginGroup(PassGroup group) { timers_.BeginGroup(static_cast<int>(group)); }
+  // At the start of each of the eight groups, whether or not its passes run;
+  // `draws` says whether they do this frame (a group that draws nothing is
+  // timed as 0).
+  void BeginGroup(PassGroup group, bool draws = true) { timers_.BeginGroup(static_cast<int>(group), draws); }
   // After the last pass: the timers' frame end, then the log's, with the
   // host viewport's size and the render scale.
   void FrameEnd(const FrameContext& ctx) {

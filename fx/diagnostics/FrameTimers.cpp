@@ -67,14 +67,14 @@ bool FrameTimers::Attach() {
   return true;
 }
 
-void FrameTimers::BeginGroup(int group) {
+void FrameTimers::BeginGroup(int group, bool draws) {
   if (!PassTimersEnabled() || !Attach()) return;
   PassTimerContext& entry = *entry_;
   if (entry.running >= 0) {
     glEndQuery(GL_TIME_ELAPSED);
     entry.running = -1;
   }
-  if (group < 0 || group >= kPassGroupCount || entry.queries[group] == 0) return;
+  if (!draws || group < 0 || group >= kPassGroupCount || entry.queries[group] == 0) return;
   glBeginQuery(GL_TIME_ELAPSED, entry.queries[group]);
   entry.pending[group] = true;
   entry.running = group;

@@ -45,8 +45,11 @@ class FrameTimers {
 
   // Ends the running group's query and opens this group's; each query
   // measures until the next group starts or the frame ends. A group outside
-  // 0..7, or with no current GL context, only ends the running query.
-  void BeginGroup(int group);
+  // 0..7, or with no current GL context, only ends the running query, and so
+  // does a group that draws nothing this frame (`draws` false): it counts 0,
+  // where a software renderer's empty query would report a share of the
+  // previous group's drawing.
+  void BeginGroup(int group, bool draws = true);
   // Ends the running query, waits for and adds up every pending result, and
   // counts the frame; every 30th frame in the process prints the report and
   // starts the sums again.

@@ -39,6 +39,8 @@ class FieldSet {
   void Prepare(FrameContext& ctx);
   // True when it drew (the viewport is then left at a target's size).
   bool RunStab(const FrameContext& ctx);
+  // Whether RunStab draws this frame (known once Prepare has run).
+  bool StabPlanned() const { return plan_.stabilise; }
   // Leaves the viewport at the field grid's size.
   void RunFields(const FrameContext& ctx);
 

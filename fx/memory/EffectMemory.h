@@ -38,6 +38,11 @@ class EffectMemory {
   void RunHistory(const FrameContext& ctx);
   void RunPre(const FrameContext& ctx);
   void RunState(const FrameContext& ctx);
+  // Whether the effect uses each service at all (when it does, its pass may
+  // still skip a frame).
+  bool HasHistory() const { return config_.echoCount > 0; }
+  bool HasPre() const { return config_.preEnabled; }
+  bool HasState() const { return config_.stateEnabled; }
 
   // With the main program current: binds the textures of the services in
   // use on their units and sends their uniforms. The frame empties the

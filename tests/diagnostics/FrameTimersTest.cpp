@@ -123,6 +123,27 @@ TEST_F(FrameTimersTest, GroupsOutsideTheEightOnlyCloseTheRunningQuery) {
   EXPECT_EQ(fx::CurrentPassTimeTotals().frames, 3u);
 }
 
+TEST_F(FrameTimersTest, AGroupThatDrawsNothingCountsZeroAndEndsTheRunningQuery) {
+  fx::FrameTimers timers;
+  for (int i = 0; i < 30; ++i) {
+    timers.BeginGroup(kMain);
+    diagtest::GpuWork();
+    // Work after a group said it draws nothing is timed by no group.
+    timers.BeginGroup(kMain + 1, false);
+    diagtest::GpuWork();
+    timers.FrameEnd();
+  }
+  const auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 1u);
+  double means[fx::kPassGroupCount] = {};
+  ASSERT_EQ(std::sscanf(lines[0].c_str(),
+                        "passes ms: stab %lf fields %lf hist %lf pre %lf state %lf main %lf blit %lf debris %lf",
+                        &means[0], &means[1], &means[2], &means[3], &means[4], &means[5], &means[6], &means[7]),
+            8);
+  EXPECT_GT(means[kMain], 0.0);
+  EXPECT_EQ(means[kMain + 1], 0.0) << lines[0];
+}
+
 TEST_F(FrameTimersTest, OffMakesNoQueryCountsNothingAndPrintsNothing) {
   fx::SetPassTimersEnabled(false);
   fx::FrameTimers timers;
