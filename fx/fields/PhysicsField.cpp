@@ -36,9 +36,14 @@ bool PhysicsField::CompilePhysics() {
   SetSamplerUnit(levelProgram_, "physVTex", 1);
   levelFieldTexelAt_ = levelProgram_.Location("fieldTexel");
 
+  if (!CompilePassProgram(levelGradientProgram_, fieldsglsl::physics_level_gradient)) return false;
+  SetSamplerUnit(levelGradientProgram_, "levelTex", 0);
+  levelChannelAt_ = levelGradientProgram_.Location("channel");
+
   if (!CompilePassProgram(coarseProgram_, fieldsglsl::physics_coarse)) return false;
-  SetSamplerUnit(coarseProgram_, "levelTex", 0);
-  SetSamplerUnit(coarseProgram_, "guessTex", 1);
+  SetSamplerUnit(coarseProgram_, "nowTex", 0);
+  SetSamplerUnit(coarseProgram_, "beforeTex", 1);
+  SetSamplerUnit(coarseProgram_, "guessTex", 2);
   coarseAt_.levelTexel = coarseProgram_.Location("levelTexel");
   coarseAt_.texelRatio = coarseProgram_.Location("texelRatio");
   coarseAt_.useGuess = coarseProgram_.Location("useGuess");
@@ -74,6 +79,12 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   }
   for (RenderTarget* target : {&level_, &coarse_[0], &coarse_[1]}) {
     if (!target->Create(CoarseColumns(), CoarseRows(rows), GL_RGBA16F)) {
+      ReleaseTargets();
+      return false;
+    }
+  }
+  for (RenderTarget* target : {&levelNow_, &levelBefore_}) {
+    if (!target->Create(CoarseColumns(), CoarseRows(rows), GL_RGBA32F)) {
       ReleaseTargets();
       return false;
     }
@@ -115,8 +126,8 @@ bool PhysicsField::MakePairFramebuffers() {
 void PhysicsField::ReleaseTargets() {
   for (ffgl::Framebuffer& framebuffer : pairFramebuffer_) framebuffer.Release();
   for (RenderTarget* target :
-       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &coarse_[0], &coarse_[1],
-        &inertiaField_})
+       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &levelNow_, &levelBefore_,
+        &coarse_[0], &coarse_[1], &inertiaField_})
     target->Release();
   rows_ = 0;
 }
@@ -126,19 +137,21 @@ void PhysicsField::ReleaseGL() {
   physicsProgram_.Release();
   gradientProgram_.Release();
   levelProgram_.Release();
+  levelGradientProgram_.Release();
   coarseProgram_.Release();
   inertiaProgram_.Release();
 }
 
 bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
-         gradient_.IsValid() && level_.IsValid() && coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] &&
+         gradient_.IsValid() && level_.IsValid() && levelNow_.IsValid() && levelBefore_.IsValid() &&
+         coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] &&
          pairFramebuffer_[1];
 }
 
 bool PhysicsField::CanRun() const {
   return HasTargets() && physicsProgram_.IsReady() && gradientProgram_.IsReady() && levelProgram_.IsReady() &&
-         coarseProgram_.IsReady();
+         levelGradientProgram_.IsReady() && coarseProgram_.IsReady();
 }
 
 void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
@@ -158,6 +171,12 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   DrawPass(level_, levelProgram_, {{0, stabilisedMask}, {1, spring_[newest_].Texture()}}, quad,
            [&] { glUniform2f(levelFieldTexelAt_, frame.texelX, frame.texelY); });
 
+  // This frame's and the previous frame's signal, each with its central
+  // differences, read by both coarse steps.
+  for (int channel = 0; channel < 2; ++channel)
+    DrawPass(channel == 0 ? levelNow_ : levelBefore_, levelGradientProgram_, {{0, level_.Texture()}}, quad,
+             [&] { glUniform1i(levelChannelAt_, channel); });
+
   const float coarseColumns = static_cast<float>(level_.Width());
   const float coarseRows = static_cast<float>(level_.Height());
   const float ratioX = static_cast<float>(kFieldColumns) / coarseColumns;
@@ -165,7 +184,8 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   // Two steps: the second starts from the first one's move.
   for (int step = 0; step < 2; ++step) {
     const GLuint guess = step == 0 ? 0 : coarse_[0].Texture();
-    DrawPass(coarse_[step], coarseProgram_, {{0, level_.Texture()}, {1, guess}}, quad, [&] {
+    DrawPass(coarse_[step], coarseProgram_, {{0, levelNow_.Texture()}, {1, levelBefore_.Texture()}, {2, guess}}, quad,
+             [&] {
       glUniform2f(coarseAt_.levelTexel, 1.0f / coarseColumns, 1.0f / coarseRows);
       glUniform2f(coarseAt_.texelRatio, ratioX, ratioY);
       glUniform1f(coarseAt_.useGuess, step == 0 ? 0.0f : 1.0f);

@@ -3,11 +3,11 @@
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
 //
-// A frame is five small passes: the signal and its gradient on the field
+// A frame is seven small passes: the signal and its gradient on the field
 // grid, the coarse level (a quarter of the grid each way) of this and the
-// previous frame's signal, two coarse motion steps, and one pass on the full
-// grid that refines the move and integrates the spring, writing both members
-// of the pair at once.
+// previous frame's signal, each of those with its central differences, two
+// coarse motion steps, and one pass on the full grid that refines the move
+// and integrates the spring, writing both members of the pair at once.
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
@@ -56,6 +56,7 @@ class PhysicsField {
   ffgl::ShaderProgram physicsProgram_;
   ffgl::ShaderProgram gradientProgram_;
   ffgl::ShaderProgram levelProgram_;
+  ffgl::ShaderProgram levelGradientProgram_;
   ffgl::ShaderProgram coarseProgram_;
   ffgl::ShaderProgram inertiaProgram_;
   struct {
@@ -63,6 +64,7 @@ class PhysicsField {
   } at_;
   GLint gradientFieldTexelAt_ = -1;
   GLint levelFieldTexelAt_ = -1;
+  GLint levelChannelAt_ = -1;
   struct {
     GLint levelTexel = -1, texelRatio = -1, useGuess = -1;
   } coarseAt_;
@@ -78,6 +80,9 @@ class PhysicsField {
   // the two steps.
   RenderTarget gradient_;
   RenderTarget level_;
+  // Each signal of the level with its central differences (full floats).
+  RenderTarget levelNow_;
+  RenderTarget levelBefore_;
   RenderTarget coarse_[2];
   int rows_ = 0;
   RenderTarget inertiaField_;

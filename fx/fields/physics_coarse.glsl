@@ -9,11 +9,25 @@
 //         structure in the window (a lone edge: b high, a low).
 in vec2 uv;
 out vec4 fragColor;
-uniform sampler2D levelTex;   // r this frame's signal, g the previous one
+uniform sampler2D nowTex;     // this frame's signal (r) with its central differences (gb)
+uniform sampler2D beforeTex;  // the same of the previous frame's signal
 uniform sampler2D guessTex;   // rg displacement in field texels per frame
 uniform vec2 levelTexel;      // one coarse texel in uv
 uniform vec2 texelRatio;      // field texels per coarse texel
 uniform float useGuess;
+
+// The signal at p and its change from one texel back to one texel on, as
+// sampling the signal itself at those three places would give: the stored
+// differences hold up to the outermost texel centres, and beyond them the
+// clamped samples either side meet, so the change fades to 0 over a texel.
+vec3 sampleWithChange(sampler2D level, vec2 p)
+{
+    vec3 s = texture(level, p).rgb;
+    vec2 centre = p / levelTexel - 0.5;
+    vec2 last = 1.0 / levelTexel - 1.0;
+    vec2 outside = max(max(-centre, centre - last), 0.0);
+    return vec3(s.r, s.gb * clamp(1.0 - outside, 0.0, 1.0));
+}
 
 float confidence(float eigenvalue)
 {
@@ -28,8 +42,6 @@ void main()
 {
     vec2 guess = useGuess > 0.5 ? texture(guessTex, uv).rg : vec2(0.0);
     vec2 back = -guess / texelRatio * levelTexel;
-    vec2 ex = vec2(levelTexel.x, 0.0);
-    vec2 ey = vec2(0.0, levelTexel.y);
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0, sw = 0.0;
     // Structure of this frame alone: what the confidence rests on, so that
     // an outline that has just gone does not count.
@@ -40,12 +52,11 @@ void main()
             // texels, so a body's flat inside still sees its outline.
             vec2 q = uv + vec2(float(i), float(j)) * levelTexel * 2.0;
             vec2 p = q + back;
-            vec2 gNow = vec2(texture(levelTex, q + ex).r - texture(levelTex, q - ex).r,
-                             texture(levelTex, q + ey).r - texture(levelTex, q - ey).r);
-            vec2 gBefore = vec2(texture(levelTex, p + ex).g - texture(levelTex, p - ex).g,
-                                texture(levelTex, p + ey).g - texture(levelTex, p - ey).g);
-            vec2 g = 0.25 * (gNow + gBefore) / texelRatio;
-            float t = texture(levelTex, q).r - texture(levelTex, p).g;
+            vec3 now = sampleWithChange(nowTex, q);
+            vec3 before = sampleWithChange(beforeTex, p);
+            vec2 gNow = now.yz;
+            vec2 g = 0.25 * (gNow + before.yz) / texelRatio;
+            float t = now.x - before.x;
             float w = exp(-float(i * i + j * j) * 0.25);
             vec2 n = 0.5 * gNow / texelRatio;
             nxx += n.x * n.x * w;

@@ -3,7 +3,9 @@
 // the same inputs: the blurs now fetch the small Gaussian's taps in
 // linear-filtered pairs, the reveal tests each texel's change once and
 // counts the 3 x 3 neighbourhood with filtered fetches. Pictures must stay
-// within one 8-bit level.
+// within one 8-bit level. The coarse motion step now reads each signal's
+// central differences, stored once per texel, instead of sampling the
+// signal either side of every tap; its moves must stay within rounding.
 #include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fields_motion_physics_tests_glsl.h"
 #include "fx/fields/MaskField.h"
@@ -208,6 +210,89 @@ TEST_F(PreviousFormulationTest, RevealHistoryMatchesTheNineTapTestFrameAfterFram
     reveal.ReleaseGL();
     pair.Release();
   }
+  reference.Release();
+}
+
+// A coarse level as the level pass leaves it: this frame's signal (r) and
+// the previous one (g), a soft body moved by (1.3, -0.7) texels, a lone
+// vertical edge, and noise, with structure right up to every border so the
+// taps that fall outside the level are exercised.
+Picture CoarseLevel(int width, int height, std::uint32_t seed) {
+  Noise noise(seed);
+  const auto signal = [&](float x, float y) {
+    const float bx = x - 0.4f * static_cast<float>(width), by = y - 0.5f * static_cast<float>(height);
+    const float body = std::exp(-(bx * bx + by * by) / 18.0f);
+    const float edge = x > 0.8f * static_cast<float>(width) ? 0.6f : 0.0f;
+    const float border = (x < 1.0f || y > static_cast<float>(height) - 2.0f) ? 0.3f : 0.0f;
+    return body + edge + border;
+  };
+  return Picture::From(width, height, [&](int x, int y) {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float now = signal(fx, fy) + 0.05f * noise.Next();
+    const float before = signal(fx + 1.3f, fy - 0.7f) + 0.05f * noise.Next();
+    return Rgba{now, before, 0.0f, 1.0f};
+  });
+}
+
+TEST_F(PreviousFormulationTest, CoarseMotionStepsMatchSamplingTheSignalAroundEveryTap) {
+  struct Case {
+    int width, height;
+    float guessX, guessY;  // field texels per frame
+  };
+  const Case cases[] = {{30, 17, 0.0f, 0.0f}, {30, 17, -4.0f, 2.5f}, {12, 9, 6.0f, -3.0f}};
+  ffgl::ShaderProgram gradient, coarse, reference;
+  ASSERT_TRUE(fx::CompilePassProgram(gradient, fieldsglsl::physics_level_gradient));
+  ASSERT_TRUE(fx::CompilePassProgram(coarse, fieldsglsl::physics_coarse));
+  ASSERT_TRUE(fx::CompilePassProgram(reference, refglsl::reference_physics_coarse));
+  fx::SetSamplerUnit(gradient, "levelTex", 0);
+  fx::SetSamplerUnit(coarse, "nowTex", 0);
+  fx::SetSamplerUnit(coarse, "beforeTex", 1);
+  fx::SetSamplerUnit(coarse, "guessTex", 2);
+  fx::SetSamplerUnit(reference, "levelTex", 0);
+  fx::SetSamplerUnit(reference, "guessTex", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " guess " << c.guessX << ", " << c.guessY);
+    const auto width = static_cast<GLuint>(c.width), height = static_cast<GLuint>(c.height);
+    const InputTexture level(CoarseLevel(c.width, c.height, 5u), GL_RGBA16F);
+    const InputTexture guess(Picture(c.width, c.height, {c.guessX, c.guessY, 0.0f, 0.0f}));
+    const float useGuess = c.guessX != 0.0f || c.guessY != 0.0f ? 1.0f : 0.0f;
+    fx::RenderTarget now, before, moved, expected;
+    ASSERT_TRUE(now.Create(width, height, GL_RGBA32F) && before.Create(width, height, GL_RGBA32F));
+    ASSERT_TRUE(moved.Create(width, height, GL_RGBA32F) && expected.Create(width, height, GL_RGBA32F));
+    const auto stepUniforms = [&](ffgl::ShaderProgram& program) {
+      glUniform2f(program.Location("levelTexel"), 1.0f / static_cast<float>(c.width),
+                  1.0f / static_cast<float>(c.height));
+      glUniform2f(program.Location("texelRatio"), 4.0f, 3.9f);
+      glUniform1f(program.Location("useGuess"), useGuess);
+    };
+    Checked([&] {
+      for (int channel = 0; channel < 2; ++channel)
+        fx::DrawPass(channel == 0 ? now : before, gradient, {{0, level.Name()}}, Quad(),
+                     [&] { glUniform1i(gradient.Location("channel"), channel); });
+      fx::DrawPass(moved, coarse, {{0, now.Texture()}, {1, before.Texture()}, {2, guess.Name()}}, Quad(),
+                   [&] { stepUniforms(coarse); });
+      fx::DrawPass(expected, reference, {{0, level.Name()}, {1, guess.Name()}}, Quad(),
+                   [&] { stepUniforms(reference); });
+    });
+    const Picture got = ReadTexture(moved.Texture());
+    const Picture want = ReadTexture(expected.Texture());
+    // The case must move and be confident somewhere, or it proves nothing.
+    float largestMove = 0.0f, largestConfidence = 0.0f;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const Rgba& w = want.At(x, y);
+        largestMove = std::fmax(largestMove, std::fabs(w[0] - c.guessX) + std::fabs(w[1] - c.guessY));
+        largestConfidence = std::fmax(largestConfidence, w[2]);
+      }
+    EXPECT_GT(largestMove, 0.5f);
+    EXPECT_GT(largestConfidence, 0.5f);
+    // Moves in field texels, confidences in 0..1: only rounding apart.
+    const Difference d = Compare(got, want, {0, 1, 2, 3});
+    EXPECT_LE(d.worst, 1e-4f) << "at " << d.x << ", " << d.y << " channel " << d.channel;
+    for (fx::RenderTarget* target : {&now, &before, &moved, &expected}) target->Release();
+  }
+  gradient.Release();
+  coarse.Release();
   reference.Release();
 }
 
