@@ -37,18 +37,22 @@ std::vector<std::string> Arguments(const std::string& size, int frames, const st
   return arguments;
 }
 
-void Timed(const std::string& size, const std::string& frames, const std::string& output, bool fastEncoder) {
+// `encoder`: the encoder's options; the default quality, then settings that
+// take the encoder less time, to show the pipeline's own share apart from
+// H.264's.
+void Timed(const std::string& size, const std::string& frames, const std::string& output,
+           const std::vector<std::string>& encoder) {
   std::vector<std::string> arguments = Arguments(size, std::stoi(frames), output);
-  // "fast": the same, with an encoder setting that takes little time, to
-  // show the pipeline's own share apart from H.264's.
-  if (fastEncoder) arguments.insert(arguments.end(), {"--crf", "51"});
+  arguments.insert(arguments.end(), encoder.begin(), encoder.end());
+  std::string setting = encoder.empty() ? "default (crf 18, preset medium)" : "";
+  for (const std::string& word : encoder) setting += (setting.empty() ? "" : " ") + word;
   ffglrender::RenderStats stats;
   ffglrender::RunRender(ffglrender::ParseOptions(arguments), [] { return false; }, &stats);
   fs::remove(output);
   const double outside = stats.wallSeconds > 0.0 ? 1.0 - stats.processSeconds / stats.wallSeconds : 0.0;
   const auto perFrame = [&](double seconds) { return 1000.0 * seconds / stats.frames; };
-  std::printf("%s H.264, %d frames, crf %s: wall %.2f s (%.1f fps), in the frame call %.2f s (%.1f ms/frame), outside it %.1f %%\n",
-              size.c_str(), stats.frames, fastEncoder ? "51" : "18", stats.wallSeconds, stats.frames / stats.wallSeconds,
+  std::printf("%s H.264, %d frames, %s: wall %.2f s (%.1f fps), in the frame call %.2f s (%.1f ms/frame), outside it %.1f %%\n",
+              size.c_str(), stats.frames, setting.c_str(), stats.wallSeconds, stats.frames / stats.wallSeconds,
               stats.processSeconds, perFrame(stats.processSeconds), 100.0 * outside);
   std::printf("  busy: decoding %.1f ms/frame, encoding %.1f ms/frame\n", perFrame(stats.decodeSeconds),
               perFrame(stats.encodeSeconds));
@@ -98,8 +102,9 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::temp_directory_path() / ("render_bench_" + std::to_string(getpid()));
   fs::create_directories(scratch);
   const std::string output = (scratch / "out.mp4").string();
-  Timed(size, frames, output, false);
-  Timed(size, frames, output, true);
+  Timed(size, frames, output, {});
+  Timed(size, frames, output, {"--crf", "51"});
+  Timed(size, frames, output, {"--preset", "ultrafast"});
 
   AllocationsPerFrame("the demo", {}, size, output);
   const std::string footage = (scratch / "footage.mov").string();

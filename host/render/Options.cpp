@@ -54,6 +54,17 @@ double ParseTime(const std::string& name, const std::string& text) {
   return *seconds;
 }
 
+// x264's own names, fastest first; anything else is refused before a file
+// is opened.
+std::string ParsePreset(const std::string& text) {
+  static constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                             "medium",    "slow",      "slower",   "veryslow", "placebo"};
+  for (const char* preset : kPresets)
+    if (text == preset) return text;
+  throw UsageError("--preset must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
+                   "veryslow, placebo, not \"" + text + "\"");
+}
+
 int ParseCrf(const std::string& text) {
   const auto crf = Number<int>(text);
   if (!crf || *crf < 0 || *crf > 63) throw UsageError("--crf must be a whole number from 0 to 63, not \"" + text + "\"");
@@ -106,6 +117,7 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--set-at", [](Options& o, const std::string& v) { o.timedSettings.push_back(ParseTimedSetting(v)); }},
       {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
       {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
+      {"--preset", [](Options& o, const std::string& v) { o.preset = ParsePreset(v); }},
       {"--pix-fmt", [](Options& o, const std::string& v) { o.pixFmt = v; }},
   };
   return handlers;
@@ -202,6 +214,8 @@ const char* UsageText() {
          "  --codec NAME          video encoder: libx264 (.mp4), prores_ks or qtrle (.mov),\n"
          "                        libvpx-vp9 (.webm)\n"
          "  --crf N               quality for H.264 and VP9, lower is better (default 18 / 30)\n"
+         "  --preset NAME         H.264 speed against file size, ultrafast to veryslow\n"
+         "                        (default medium; ultrafast for quick previews)\n"
          "  --pix-fmt NAME        encoder pixel format (default: yuv420p for .mp4,\n"
          "                        yuva444p10le for ProRes, argb for qtrle, yuva420p for .webm)\n"
          "\n"

@@ -48,6 +48,7 @@ struct Options {
   std::vector<TimedSetting> timedSettings;
   std::optional<std::string> codec;
   std::optional<int> crf;
+  std::optional<std::string> preset;
   std::optional<std::string> pixFmt;
   Overwrite overwrite = Overwrite::Ask;
   bool noAudio = false;

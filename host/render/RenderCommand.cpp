@@ -97,7 +97,7 @@ Plan MakePlan(const Options& o, MediaReader* reader, const OutputGuard& guard) {
   } else {
     plan.frames = SecondsToFrames(kDemoClipSeconds, plan.fps);
   }
-  plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.pixFmt};
+  plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.preset, o.pixFmt};
   if (const std::string container = VideoContainer(plan.output); !container.empty()) {
     const std::string pixFmt = VideoPixelFormat(container, plan.video);
     if (NeedsEvenSize(pixFmt) && (plan.width % 2 || plan.height % 2)) {
@@ -107,8 +107,8 @@ Plan MakePlan(const Options& o, MediaReader* reader, const OutputGuard& guard) {
       plan.width = plan.video.width = width;
       plan.height = plan.video.height = height;
     }
-  } else if (o.codec || o.crf || o.pixFmt) {
-    throw HostError("--codec, --crf and --pix-fmt apply to video outputs (.mp4, .mov, .webm)");
+  } else if (o.codec || o.crf || o.preset || o.pixFmt) {
+    throw HostError("--codec, --crf, --preset and --pix-fmt apply to video outputs (.mp4, .mov, .webm)");
   }
   if (!o.output) {
     std::filesystem::path still(plan.output);

@@ -142,7 +142,7 @@ struct VideoWriter::Impl {
   void SetEncoderOptions(const std::string& codecName, const VideoSettings& s) {
     void* options = codec->priv_data;
     if (codecName == "libx264") {
-      av_opt_set(options, "preset", "medium", 0);
+      av_opt_set(options, "preset", s.preset.value_or("medium").c_str(), 0);
       av_opt_set_int(options, "crf", s.crf.value_or(18), 0);
     } else if (codecName == "libvpx-vp9") {
       // Constant quality: crf with no bit-rate cap.
@@ -158,6 +158,7 @@ struct VideoWriter::Impl {
     } else if (s.crf) {
       throw HostError("--crf applies to libx264 and libvpx-vp9, not " + codecName);
     }
+    if (s.preset && codecName != "libx264") throw HostError("--preset applies to libx264, not " + codecName);
   }
 };
 

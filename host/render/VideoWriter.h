@@ -24,6 +24,7 @@ struct VideoSettings {
   double fps = 30.0;
   std::optional<std::string> codec;   // encoder name; default by container
   std::optional<int> crf;             // H.264 and VP9 only
+  std::optional<std::string> preset;  // H.264 only: one of x264's presets
   std::optional<std::string> pixFmt;  // default by encoder
 };
 

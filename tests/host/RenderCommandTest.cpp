@@ -76,6 +76,8 @@ TEST(RenderCommand, FailsWithOneClearLineAndLeavesNoOutput) {
       {"codec the container cannot hold", {"--codec", "qtrle", "--output", scratch / "v.mp4"}, "cannot go into .mp4", 1},
       {"pixel format the encoder lacks", {"--pix-fmt", "argb", "--output", scratch / "v.mp4"}, "libx264 takes", 1},
       {"crf for a still", {"--crf", "20", "--output", scratch / "v.png"}, "apply to video outputs", 1},
+      {"preset for ProRes", {"--preset", "fast", "--output", scratch / "v.mov"}, "--preset applies to libx264, not prores_ks", 1},
+      {"unknown preset", {"--preset", "quick"}, "--preset must be one of ultrafast,", 2},
       {"bad pattern", {"--output", scratch / "f%s.png"}, "one frame number field", 1},
       {"unknown option", {"--colour", "red"}, "unknown option --colour", 2},
       {"bad frame count", {"--frames", "0"}, "--frames must be a whole number", 2},

@@ -404,6 +404,23 @@ TEST(RenderFootage, HigherQualityNumbersMakeSmallerFiles) {
   EXPECT_GT(fs::file_size(scratch / "10.mp4"), fs::file_size(scratch / "40.mp4"));
 }
 
+TEST(RenderFootage, ThePresetReachesTheH264Encoder) {
+  kyvitest::ScratchDir scratch;
+  // x264 writes its settings into the stream: ultrafast searches no
+  // sub-pixel motion (subme=0), medium does (subme=7).
+  const auto settingsOf = [&](std::vector<std::string> arguments, const std::string& name) {
+    arguments.insert(arguments.end(), {"--size", "64x36", "--frames", "2", "--output", scratch / name});
+    const CommandResult result = Render(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream file(scratch / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const std::string fast = settingsOf({"--preset", "ultrafast"}, "fast.mp4");
+  const std::string plain = settingsOf({}, "plain.mp4");
+  EXPECT_NE(fast.find("subme=0"), std::string::npos);
+  EXPECT_NE(plain.find("subme=7"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- parameters
 
 TEST(RenderFootage, MovesParametersOverTheRender) {
