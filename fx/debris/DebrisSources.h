@@ -2,7 +2,9 @@
 // vertex shader. A pass file names the debris library files it needs
 // (debris_hash.glsl, debris_reach.glsl) on its needs line; joining puts each
 // needed file in once, after the #version line, so nothing here has to know
-// their order.
+// their order. A joined source keeps its needs line, but no longer second,
+// so building it as a pass program joins nothing more from the common
+// library.
 //
 // A need that cannot be met (a file missing from the library, needs in a
 // circle) gives a source of the #version line and one #error line naming the
