@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       {"person, motion reveal, edge smoothing", 640, 360,
        {{"Scope", "Person"}, {"Motion_Mode", "Motion"}}},
       {"render scale 50%", 640, 360, {{"Render_Scale", "50%"}}},
+      {"person, debris (Sand Dust)", 640, 360, {{"Scope", "Person"}, {"Material", "Sand Dust"}}},
   };
   for (const Case& c : cases) Run(c, pluginPath);
   return 0;

@@ -1,8 +1,5 @@
 #include "fx/debris/Debris.h"
 
-#include "fx/gpu/Pass.h"
-#include "kyvi_fx_glsl.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,91 +10,64 @@ namespace {
 
 constexpr float kClockWrap = 4096.0f;
 
-std::string Assemble(std::initializer_list<std::string_view> parts) {
-  std::string source = "#version 410 core\n";
-  for (std::string_view part : parts) source.append(part);
-  return source;
-}
+// Uniforms of each program, in the order its Compile declares them.
+enum SimUniform : std::size_t {
+  kUseMotion, kSimDt, kAmount, kInertia, kSeed, kStage, kSimAspect, kG, kTau, kInherit, kPop, kSpin,
+  kSimLife, kSizeMin, kSizeMax, kSpawn, kDrip, kTurb, kSizeBy, kRest, kFric, kCollide, kFloor,
+};
+enum AtlasUniform : std::size_t { kAtlasAspect };
+enum TilesUniform : std::size_t { kTilesAspect, kTilesLastDt, kTilesStretch, kTilesExpand, kTilesFlutA, kTilesOutSize,
+                                  kTilesTileSize };
+enum RenderUniform : std::size_t {
+  kRenderAspect, kPtime, kRenderLastDt, kRenderOutSize, kRenderTileSize, kFullLoop, kRenderLife, kRenderStretch,
+  kRenderExpand, kTwinkle, kAdditive, kQuant, kRenderFlutA, kFlutW, kShape,
+};
 
-void BindUnits(std::initializer_list<PassTexture> textures) {
-  for (const PassTexture& input : textures) BindTexture(input.unit, input.texture);
-}
-
-void UnbindUnits(std::initializer_list<PassTexture> textures) {
-  for (const PassTexture& input : textures) BindTexture(input.unit, 0);
-  // Inside a frame the tracked bindings put unit 0 back at the frame's end; a
-  // raw switch here would leave them believing another unit is active.
-  if (!InFrame()) glActiveTexture(GL_TEXTURE0);
+bool CompileRender(PassProgram& program, int shape) {
+  return program.Compile(DebrisRenderSource(shape),
+                         {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"},
+                         {"aspect", "ptime", "lastDt", "outSize", "tileSize", "fullLoop", "mLife", "mStretch",
+                          "mExpand", "mTwinkle", "mAdditive", "mQuant", "mFlutA", "mFlutW", "mShape"});
 }
 
 }  // namespace
-
-std::array<std::string, 3> DebrisPassSources() {
-  return {Assemble({debrisglsl::debris_hash, debrisglsl::debris_sim}), Assemble({debrisglsl::debris_atlas}),
-          Assemble({debrisglsl::debris_reach, debrisglsl::debris_tiles})};
-}
-
-std::string DebrisRenderSource(int shape) {
-  const std::string define = "#define SHAPE " + std::to_string(std::clamp(shape, 0, 8)) + "\n";
-  return Assemble({define, debrisglsl::debris_hash, debrisglsl::debris_reach, debrisglsl::debris_render});
-}
 
 bool Debris::BuildPrograms() {
   const std::array<std::string, 3> sources = DebrisPassSources();
   const bool broken = breakPrograms_;
   breakPrograms_ = false;
-  const bool built = !broken && CompilePassProgram(sim_, sources[0]) &&
-                     CompilePassProgram(atlasProgram_, sources[1]) && CompilePassProgram(tiles_, sources[2]);
+  const bool built =
+      !broken &&
+      sim_.Compile(sources[0], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "physTex", "fieldTex", "motionTex"},
+                   {"useMotion", "dt", "amount", "inertia", "seed", "stage", "aspect", "mG", "mTau", "mInherit",
+                    "mPop", "mSpin", "mLife", "mSizeMin", "mSizeMax", "mSpawn", "mDrip", "mTurb", "mSizeBy", "mRest",
+                    "mFric", "mCollide", "mFloor"}) &&
+      atlasProgram_.Compile(sources[1], {"fxTex", "prevAtlas", "s0Tex", "s2Tex"}, {"aspect"}) &&
+      tiles_.Compile(sources[2], {"s0Tex", "s1Tex", "s2Tex", "s3Tex"},
+                     {"aspect", "lastDt", "mStretch", "mExpand", "mFlutA", "outSize", "tileSize"});
   if (!built) {
     ReleasePrograms();
     buildFailed_ = true;
     return false;
   }
-  const char* simSamplers[] = {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "physTex", "fieldTex", "motionTex"};
-  for (GLint unit = 0; unit < 8; ++unit) SetSamplerUnit(sim_, simSamplers[unit], unit);
-  SimAt& s = simAt_;
-  s = {sim_.Location("useMotion"), sim_.Location("dt"), sim_.Location("amount"), sim_.Location("inertia"),
-       sim_.Location("seed"), sim_.Location("stage"), sim_.Location("aspect"), sim_.Location("mG"),
-       sim_.Location("mTau"), sim_.Location("mInherit"), sim_.Location("mPop"), sim_.Location("mSpin"),
-       sim_.Location("mLife"), sim_.Location("mSizeMin"), sim_.Location("mSizeMax"), sim_.Location("mSpawn"),
-       sim_.Location("mDrip"), sim_.Location("mTurb"), sim_.Location("mSizeBy"), sim_.Location("mRest"),
-       sim_.Location("mFric"), sim_.Location("mCollide"), sim_.Location("mFloor")};
-
-  const char* atlasSamplers[] = {"fxTex", "prevAtlas", "s0Tex", "s2Tex"};
-  for (GLint unit = 0; unit < 4; ++unit) SetSamplerUnit(atlasProgram_, atlasSamplers[unit], unit);
-  atlasAspectAt_ = atlasProgram_.Location("aspect");
-
-  const char* tileSamplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-  for (GLint unit = 0; unit < 4; ++unit) SetSamplerUnit(tiles_, tileSamplers[unit], unit);
-  tilesAt_ = {tiles_.Location("aspect"),  tiles_.Location("lastDt"),  tiles_.Location("mStretch"),
-              tiles_.Location("mExpand"), tiles_.Location("mFlutA"), tiles_.Location("outSize"),
-              tiles_.Location("tileSize")};
   return true;
 }
 
 bool Debris::BuildRender(int shape) {
-  ffgl::ShaderProgram& program = render_[shape];
+  PassProgram& program = render_[shape];
   if (program.IsReady()) return true;
-  if (buildFailed_ || !CompilePassProgram(program, DebrisRenderSource(shape))) {
+  if (buildFailed_ || !CompileRender(program, shape)) {
     ReleasePrograms();
     buildFailed_ = true;
     return false;
   }
-  const char* renderSamplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"};
-  for (GLint unit = 0; unit < 7; ++unit) SetSamplerUnit(program, renderSamplers[unit], unit);
-  RenderAt& r = renderAt_[shape];
-  r = {program.Location("aspect"),   program.Location("ptime"),     program.Location("lastDt"),
-       program.Location("outSize"),  program.Location("tileSize"),  program.Location("fullLoop"),
-       program.Location("mLife"),    program.Location("mStretch"),  program.Location("mExpand"),
-       program.Location("mTwinkle"), program.Location("mAdditive"), program.Location("mQuant"),
-       program.Location("mFlutA"),   program.Location("mFlutW"),    program.Location("mShape")};
   return true;
 }
 
 void Debris::ReleasePrograms() {
   sim_.Release();
   atlasProgram_.Release();
-  for (ffgl::ShaderProgram& program : render_) program.Release();
+  for (PassProgram& program : render_) program.Release();
   tiles_.Release();
 }
 
@@ -203,46 +173,40 @@ void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   const bool useMotion = frame.motionTex != 0;
 
   for (int stage = 0; stage < 4; ++stage) {
-    DrawPass(state_[stage][next], sim_,
-             {{0, fxTex},
-              {1, state_[0][current_].Texture()},
-              {2, state_[1][current_].Texture()},
-              {3, state_[2][current_].Texture()},
-              {4, state_[3][current_].Texture()},
-              {5, frame.physTex},
-              {6, frame.fieldTex},
-              {7, useMotion ? frame.motionTex : frame.fieldTex}},
-             quad, [&] {
-               const SimAt& s = simAt_;
-               glUniform1f(s.useMotion, useMotion ? 1.0f : 0.0f);
-               glUniform1f(s.dt, frame.dt);
-               glUniform1f(s.amount, frame.amount);
-               glUniform1f(s.inertia, frame.inertia);
-               glUniform1f(s.seed, seed);
-               glUniform1f(s.stage, static_cast<float>(stage));
-               glUniform1f(s.aspect, aspect);
-               glUniform1f(s.mG, row.mG);
-               glUniform1f(s.mTau, row.mTau);
-               glUniform1f(s.mInherit, row.mInherit);
-               glUniform1f(s.mPop, row.mPop);
-               glUniform1f(s.mSpin, row.mSpin);
-               glUniform1f(s.mLife, row.mLife);
-               glUniform1f(s.mSizeMin, row.mSizeMin);
-               glUniform1f(s.mSizeMax, row.mSizeMax);
-               glUniform1f(s.mSpawn, row.mSpawn);
-               glUniform1f(s.mDrip, row.mDrip);
-               glUniform1f(s.mTurb, row.mTurb);
-               glUniform1f(s.mSizeBy, row.mSizeBy);
-               glUniform1f(s.mRest, row.mRest);
-               glUniform1f(s.mFric, row.mFric);
-               glUniform1f(s.mCollide, row.mCollide * frame.collide);
-               glUniform1f(s.mFloor, frame.ground);
-             });
+    sim_.Draw(state_[stage][next],
+              {fxTex, state_[0][current_].Texture(), state_[1][current_].Texture(), state_[2][current_].Texture(),
+               state_[3][current_].Texture(), frame.physTex, frame.fieldTex,
+               useMotion ? frame.motionTex : frame.fieldTex},
+              quad, [&] {
+                glUniform1f(sim_[kUseMotion], useMotion ? 1.0f : 0.0f);
+                glUniform1f(sim_[kSimDt], frame.dt);
+                glUniform1f(sim_[kAmount], frame.amount);
+                glUniform1f(sim_[kInertia], frame.inertia);
+                glUniform1f(sim_[kSeed], seed);
+                glUniform1f(sim_[kStage], static_cast<float>(stage));
+                glUniform1f(sim_[kSimAspect], aspect);
+                glUniform1f(sim_[kG], row.mG);
+                glUniform1f(sim_[kTau], row.mTau);
+                glUniform1f(sim_[kInherit], row.mInherit);
+                glUniform1f(sim_[kPop], row.mPop);
+                glUniform1f(sim_[kSpin], row.mSpin);
+                glUniform1f(sim_[kSimLife], row.mLife);
+                glUniform1f(sim_[kSizeMin], row.mSizeMin);
+                glUniform1f(sim_[kSizeMax], row.mSizeMax);
+                glUniform1f(sim_[kSpawn], row.mSpawn);
+                glUniform1f(sim_[kDrip], row.mDrip);
+                glUniform1f(sim_[kTurb], row.mTurb);
+                glUniform1f(sim_[kSizeBy], row.mSizeBy);
+                glUniform1f(sim_[kRest], row.mRest);
+                glUniform1f(sim_[kFric], row.mFric);
+                glUniform1f(sim_[kCollide], row.mCollide * frame.collide);
+                glUniform1f(sim_[kFloor], frame.ground);
+              });
   }
   // The capture reads the state just written, so it runs before the flip.
-  DrawPass(atlas_[next], atlasProgram_,
-           {{0, fxTex}, {1, atlas_[current_].Texture()}, {2, state_[0][next].Texture()}, {3, state_[2][next].Texture()}},
-           quad, [&] { glUniform1f(atlasAspectAt_, aspect); });
+  atlasProgram_.Draw(atlas_[next],
+                     {fxTex, atlas_[current_].Texture(), state_[0][next].Texture(), state_[2][next].Texture()}, quad,
+                     [&] { glUniform1f(atlasProgram_[kAtlasAspect], aspect); });
   current_ = next;
 }
 
@@ -256,7 +220,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   const int shape = std::clamp(row.mShape, 0, kShapes - 1);
   if (!BuildRender(shape)) return;
   lastShape_ = shape;
-  const ffgl::ShaderProgram& render = render_[shape];
+  const PassProgram& render = render_[shape];
 
   if (tileCulling_) {
     const auto columns = static_cast<GLuint>((width + kTileSize - 1) / kTileSize);
@@ -266,56 +230,45 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
       tileLists_.Create(columns, rows, GL_RGBA32F);
     }
     if (tileLists_.IsValid() && tiles_.IsReady()) {
-      DrawPass(tileLists_, tiles_,
-               {{0, state_[0][current_].Texture()},
-                {1, state_[1][current_].Texture()},
-                {2, state_[2][current_].Texture()},
-                {3, state_[3][current_].Texture()}},
-               quad, [&] {
-                 const TilesAt& t = tilesAt_;
-                 glUniform1f(t.aspect, aspect);
-                 glUniform1f(t.lastDt, frame.dt);
-                 glUniform1f(t.mStretch, row.mStretch);
-                 glUniform1f(t.mExpand, row.mExpand);
-                 glUniform1f(t.mFlutA, row.mFlutA);
-                 glUniform2f(t.outSize, static_cast<float>(width), static_cast<float>(height));
-                 glUniform1f(t.tileSize, tileSize);
-               });
+      tiles_.Draw(tileLists_,
+                  {state_[0][current_].Texture(), state_[1][current_].Texture(), state_[2][current_].Texture(),
+                   state_[3][current_].Texture()},
+                  quad, [&] {
+                    glUniform1f(tiles_[kTilesAspect], aspect);
+                    glUniform1f(tiles_[kTilesLastDt], frame.dt);
+                    glUniform1f(tiles_[kTilesStretch], row.mStretch);
+                    glUniform1f(tiles_[kTilesExpand], row.mExpand);
+                    glUniform1f(tiles_[kTilesFlutA], row.mFlutA);
+                    glUniform2f(tiles_[kTilesOutSize], static_cast<float>(width), static_cast<float>(height));
+                    glUniform1f(tiles_[kTilesTileSize], tileSize);
+                  });
     }
   }
   // Without tile lists every pixel visits every piece: slower, same picture.
   const bool fullLoop = !tileCulling_ || !tileLists_.IsValid() || !tiles_.IsReady();
 
-  BindFramebuffer(frame.framebuffer);
-  SetViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-  UseProgram(render.GetGLID());
-  const std::initializer_list<PassTexture> textures = {{0, target_->target.Texture()},
-                                                       {1, atlas_[current_].Texture()},
-                                                       {2, state_[0][current_].Texture()},
-                                                       {3, state_[1][current_].Texture()},
-                                                       {4, state_[2][current_].Texture()},
-                                                       {5, state_[3][current_].Texture()},
-                                                       {6, fullLoop ? 0u : tileLists_.Texture()}};
-  BindUnits(textures);
-  const RenderAt& r = renderAt_[shape];
-  glUniform1f(r.aspect, aspect);
-  glUniform1f(r.ptime, clock_);
-  glUniform1f(r.lastDt, frame.dt);
-  glUniform2f(r.outSize, static_cast<float>(width), static_cast<float>(height));
-  glUniform1f(r.tileSize, tileSize);
-  glUniform1f(r.fullLoop, fullLoop ? 1.0f : 0.0f);
-  glUniform1f(r.mLife, row.mLife);
-  glUniform1f(r.mStretch, row.mStretch);
-  glUniform1f(r.mExpand, row.mExpand);
-  glUniform1f(r.mTwinkle, row.mTwinkle);
-  glUniform1f(r.mAdditive, row.mAdditive);
-  glUniform1f(r.mQuant, row.mQuant);
-  glUniform1f(r.mFlutA, row.mFlutA);
-  glUniform1f(r.mFlutW, row.mFlutW);
-  glUniform1i(r.mShape, row.mShape);
-  DrawQuad(quad);
-  UnbindUnits(textures);
-  UseProgram(0);
+  const Viewport viewport{frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]};
+  render.Draw(frame.framebuffer, viewport,
+              {target_->target.Texture(), atlas_[current_].Texture(), state_[0][current_].Texture(),
+               state_[1][current_].Texture(), state_[2][current_].Texture(), state_[3][current_].Texture(),
+               fullLoop ? 0u : tileLists_.Texture()},
+              quad, [&] {
+                glUniform1f(render[kRenderAspect], aspect);
+                glUniform1f(render[kPtime], clock_);
+                glUniform1f(render[kRenderLastDt], frame.dt);
+                glUniform2f(render[kRenderOutSize], static_cast<float>(width), static_cast<float>(height));
+                glUniform1f(render[kRenderTileSize], tileSize);
+                glUniform1f(render[kFullLoop], fullLoop ? 1.0f : 0.0f);
+                glUniform1f(render[kRenderLife], row.mLife);
+                glUniform1f(render[kRenderStretch], row.mStretch);
+                glUniform1f(render[kRenderExpand], row.mExpand);
+                glUniform1f(render[kTwinkle], row.mTwinkle);
+                glUniform1f(render[kAdditive], row.mAdditive);
+                glUniform1f(render[kQuant], row.mQuant);
+                glUniform1f(render[kRenderFlutA], row.mFlutA);
+                glUniform1f(render[kFlutW], row.mFlutW);
+                glUniform1i(render[kShape], row.mShape);
+              });
 }
 
 void Debris::Release() {

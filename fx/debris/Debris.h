@@ -11,18 +11,18 @@
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
 #include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/PassProgram.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/gpu/TargetPool.h"
+#include "fx/debris/DebrisSources.h"
 #include "fx/debris/Materials.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace fx {
 
@@ -40,12 +40,6 @@ struct DebrisFrame {
   GLuint framebuffer = 0;            // where the picture goes (the host's)
   GLint viewport[4] = {0, 0, 0, 0};  // the host viewport
 };
-
-// The fragment sources of the simulation, atlas and tile-list programs, in
-// that order, and of the render program for one shape (0..8); each is used
-// with the pass vertex shader.
-std::array<std::string, 3> DebrisPassSources();
-std::string DebrisRenderSource(int shape);
 
 class Debris {
  public:
@@ -85,8 +79,10 @@ class Debris {
 
   // The debris frame after the main pass: advances the counter and clock,
   // runs the simulation, the atlas capture, flips, then Render(). Does
-  // nothing unless SetUp() succeeded. Leaves frame.framebuffer bound at
-  // frame.viewport, program 0, no texture bound on its units, unit 0 active.
+  // nothing unless SetUp() succeeded. Outside a frame it leaves the
+  // framebuffers the caller had bound, the viewport at frame.viewport,
+  // program 0, no texture bound on its units and unit 0 active; inside one
+  // the frame's end puts the host's bindings back.
   void Run(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
   // Simulation stages, atlas capture and flip only (no picture).
   void Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
@@ -109,8 +105,8 @@ class Debris {
   std::uint32_t FrameCounter() const { return frameCounter_; }
   float Clock() const { return clock_; }
   Size StoredSize() const { return storedSize_; }
-  GLuint SimulationProgram() const { return sim_.GetGLID(); }
-  GLuint RenderProgram() const { return render_[lastShape_].GetGLID(); }
+  GLuint SimulationProgram() const { return sim_.Program().GetGLID(); }
+  GLuint RenderProgram() const { return render_[lastShape_].Program().GetGLID(); }
   // Makes the next program build fail, once, to test the latch.
   void BreakProgramsForTest() { breakPrograms_ = true; }
   void SetClockForTest(float seconds) { clock_ = seconds; }
@@ -125,29 +121,11 @@ class Debris {
   float Aspect() const;
   void SetMaterial(const MaterialRow& row, const DebrisFrame& frame);
 
-  struct SimAt {
-    GLint useMotion = -1, dt = -1, amount = -1, inertia = -1, seed = -1, stage = -1, aspect = -1;
-    GLint mG = -1, mTau = -1, mInherit = -1, mPop = -1, mSpin = -1, mLife = -1, mSizeMin = -1, mSizeMax = -1;
-    GLint mSpawn = -1, mDrip = -1, mTurb = -1, mSizeBy = -1, mRest = -1, mFric = -1, mCollide = -1, mFloor = -1;
-  };
-  struct RenderAt {
-    GLint aspect = -1, ptime = -1, lastDt = -1, outSize = -1, tileSize = -1, fullLoop = -1;
-    GLint mLife = -1, mStretch = -1, mExpand = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutA = -1,
-          mFlutW = -1, mShape = -1;
-  };
-  struct TilesAt {
-    GLint aspect = -1, lastDt = -1, mStretch = -1, mExpand = -1, mFlutA = -1, outSize = -1, tileSize = -1;
-  };
-
-  ffgl::ShaderProgram sim_;
-  ffgl::ShaderProgram atlasProgram_;
-  ffgl::ShaderProgram render_[kShapes];  // one per shape, built on first need
-  ffgl::ShaderProgram tiles_;
-  SimAt simAt_;
-  GLint atlasAspectAt_ = -1;
-  RenderAt renderAt_[kShapes];
+  PassProgram sim_;
+  PassProgram atlasProgram_;
+  PassProgram render_[kShapes];  // one per shape, built on first need
+  PassProgram tiles_;
   int lastShape_ = 0;
-  TilesAt tilesAt_;
   bool buildFailed_ = false;
   bool breakPrograms_ = false;
 

@@ -1,3 +1,4 @@
+#version 410 core
 // The piece atlas: 12 x 8 tiles of 32 x 32 texels, piece i in column i mod 12
 // and row i div 12. On a piece's birth frame its tile takes the effect's
 // picture around the birth point; on every other frame it is copied forward,

@@ -1,3 +1,5 @@
+#version 410 core
+// needs: debris_hash.glsl debris_reach.glsl
 // The final picture of a debris frame: the effect's output with every live
 // piece drawn as a small lit object in front of or behind it. SHAPE is the
 // material's shape, fixed per program: software rasterisers run every branch

@@ -1,3 +1,5 @@
+#version 410 core
+// needs: debris_hash.glsl
 // Advances all 96 debris pieces by one frame step. Run as four stages with
 // identical inputs; each stage writes one of the four state textures of the
 // same new state (one target per pass):

@@ -1,3 +1,5 @@
+#version 410 core
+// needs: debris_reach.glsl
 // For each screen tile, which pieces can touch one of its pixels: through
 // their reach, or through their contact shadow in the floor strip. Piece i is
 // bit (i mod 24) of channel (i div 24), held as an exact integer in a float.

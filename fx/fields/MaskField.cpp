@@ -1,26 +1,20 @@
 #include "fx/fields/MaskField.h"
 
 #include "fx/gpu/FrameGeometry.h"
-#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
 
 namespace {
 enum MaskUniform : std::size_t { kMaxUV, kFieldTexel, kMaskMode, kLumaKey };
+enum BlurUniform : std::size_t { kDir, kPassIndex };
 }  // namespace
 
 bool MaskField::CompileMaskProgram() {
   return maskProgram_.Compile(fieldsglsl::mask, {"inputTexture"}, {"maxUV", "fieldTexel", "maskMode", "lumaKey"});
 }
 
-bool MaskField::CompileBlurProgram() {
-  if (!CompilePassProgram(blurProgram_, fieldsglsl::blur)) return false;
-  SetSamplerUnit(blurProgram_, "src", 0);
-  blur_.dir = blurProgram_.Location("dir");
-  blur_.passIndex = blurProgram_.Location("passIndex");
-  return true;
-}
+bool MaskField::CompileBlurProgram() { return blurProgram_.Compile(fieldsglsl::blur, {"src"}, {"dir", "passIndex"}); }
 
 bool MaskField::MakeTargets(int rows) {
   ReleaseTargets();
@@ -49,13 +43,13 @@ void MaskField::Run(const FrameContext& frame, float maskMode, float lumaKey, co
     glUniform1f(maskProgram_[kMaskMode], maskMode);
     glUniform1f(maskProgram_[kLumaKey], lumaKey);
   });
-  DrawPass(scratch_, blurProgram_, {{0, raw_.Texture()}}, quad, [&] {
-    glUniform2f(blur_.dir, kFieldTexelX, 0.0f);
-    glUniform1f(blur_.passIndex, 0.0f);
+  blurProgram_.Draw(scratch_, {raw_.Texture()}, quad, [&] {
+    glUniform2f(blurProgram_[kDir], kFieldTexelX, 0.0f);
+    glUniform1f(blurProgram_[kPassIndex], 0.0f);
   });
-  DrawPass(raw_, blurProgram_, {{0, scratch_.Texture()}}, quad, [&] {
-    glUniform2f(blur_.dir, 0.0f, frame.texelY);
-    glUniform1f(blur_.passIndex, 1.0f);
+  blurProgram_.Draw(raw_, {scratch_.Texture()}, quad, [&] {
+    glUniform2f(blurProgram_[kDir], 0.0f, frame.texelY);
+    glUniform1f(blurProgram_[kPassIndex], 1.0f);
   });
 }
 

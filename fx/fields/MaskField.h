@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/PassProgram.h"
@@ -26,10 +25,7 @@ class MaskField {
 
  private:
   PassProgram maskProgram_;
-  ffgl::ShaderProgram blurProgram_;
-  struct {
-    GLint dir = -1, passIndex = -1;
-  } blur_;
+  PassProgram blurProgram_;
   RenderTarget raw_;
   RenderTarget scratch_;
 };

@@ -7,6 +7,14 @@
 namespace fx {
 namespace {
 
+// Uniforms of each pass, in the order its Compile declares them.
+enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kInertia };
+enum GradientUniform : std::size_t { kGradientFieldTexel };
+enum LevelUniform : std::size_t { kLevelFieldTexel };
+enum LevelGradientUniform : std::size_t { kChannel };
+enum CoarseUniform : std::size_t { kLevelTexel, kTexelRatio, kUseGuess };
+enum InertiaUniform : std::size_t { kAspYX };
+
 // The coarse level is a quarter of the field grid each way.
 constexpr int kCoarseFactor = 4;
 
@@ -16,46 +24,16 @@ GLuint CoarseRows(int rows) { return static_cast<GLuint>((rows + kCoarseFactor -
 }  // namespace
 
 bool PhysicsField::CompilePhysics() {
-  if (!CompilePassProgram(physicsProgram_, fieldsglsl::physics)) return false;
-  SetSamplerUnit(physicsProgram_, "fieldTex", 0);
-  SetSamplerUnit(physicsProgram_, "physTex", 1);
-  SetSamplerUnit(physicsProgram_, "physVTex", 2);
-  SetSamplerUnit(physicsProgram_, "coarseTex", 3);
-  SetSamplerUnit(physicsProgram_, "gradTex", 4);
-  at_.fieldTexel = physicsProgram_.Location("fieldTexel");
-  at_.dt = physicsProgram_.Location("dt");
-  at_.warm = physicsProgram_.Location("warm");
-  at_.inertia = physicsProgram_.Location("inertia");
-
-  if (!CompilePassProgram(gradientProgram_, fieldsglsl::physics_gradient)) return false;
-  SetSamplerUnit(gradientProgram_, "fieldTex", 0);
-  gradientFieldTexelAt_ = gradientProgram_.Location("fieldTexel");
-
-  if (!CompilePassProgram(levelProgram_, fieldsglsl::physics_level)) return false;
-  SetSamplerUnit(levelProgram_, "fieldTex", 0);
-  SetSamplerUnit(levelProgram_, "physVTex", 1);
-  levelFieldTexelAt_ = levelProgram_.Location("fieldTexel");
-
-  if (!CompilePassProgram(levelGradientProgram_, fieldsglsl::physics_level_gradient)) return false;
-  SetSamplerUnit(levelGradientProgram_, "levelTex", 0);
-  levelChannelAt_ = levelGradientProgram_.Location("channel");
-
-  if (!CompilePassProgram(coarseProgram_, fieldsglsl::physics_coarse)) return false;
-  SetSamplerUnit(coarseProgram_, "nowTex", 0);
-  SetSamplerUnit(coarseProgram_, "beforeTex", 1);
-  SetSamplerUnit(coarseProgram_, "guessTex", 2);
-  coarseAt_.levelTexel = coarseProgram_.Location("levelTexel");
-  coarseAt_.texelRatio = coarseProgram_.Location("texelRatio");
-  coarseAt_.useGuess = coarseProgram_.Location("useGuess");
-  return true;
+  return physicsProgram_.Compile(fieldsglsl::physics, {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex"},
+                                 {"fieldTexel", "dt", "warm", "inertia"}) &&
+         gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
+         levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
+         levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {"channel"}) &&
+         coarseProgram_.Compile(fieldsglsl::physics_coarse, {"nowTex", "beforeTex", "guessTex"},
+                                {"levelTexel", "texelRatio", "useGuess"});
 }
 
-bool PhysicsField::CompileInertia() {
-  if (!CompilePassProgram(inertiaProgram_, fieldsglsl::inertia)) return false;
-  SetSamplerUnit(inertiaProgram_, "physTex", 0);
-  aspYXAt_ = inertiaProgram_.Location("aspYX");
-  return true;
-}
+bool PhysicsField::CompileInertia() { return inertiaProgram_.Compile(fieldsglsl::inertia, {"physTex"}, {"aspYX"}); }
 
 bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   ReleaseTargets();
@@ -166,16 +144,16 @@ void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float f
 
 void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
                          float inertia, const ffgl::ScreenQuad& quad) {
-  DrawPass(gradient_, gradientProgram_, {{0, stabilisedMask}}, quad,
-           [&] { glUniform2f(gradientFieldTexelAt_, frame.texelX, frame.texelY); });
-  DrawPass(level_, levelProgram_, {{0, stabilisedMask}, {1, spring_[newest_].Texture()}}, quad,
-           [&] { glUniform2f(levelFieldTexelAt_, frame.texelX, frame.texelY); });
+  gradientProgram_.Draw(gradient_, {stabilisedMask}, quad,
+                        [&] { glUniform2f(gradientProgram_[kGradientFieldTexel], frame.texelX, frame.texelY); });
+  levelProgram_.Draw(level_, {stabilisedMask, spring_[newest_].Texture()}, quad,
+                     [&] { glUniform2f(levelProgram_[kLevelFieldTexel], frame.texelX, frame.texelY); });
 
   // This frame's and the previous frame's signal, each with its central
   // differences, read by both coarse steps.
   for (int channel = 0; channel < 2; ++channel)
-    DrawPass(channel == 0 ? levelNow_ : levelBefore_, levelGradientProgram_, {{0, level_.Texture()}}, quad,
-             [&] { glUniform1i(levelChannelAt_, channel); });
+    levelGradientProgram_.Draw(channel == 0 ? levelNow_ : levelBefore_, {level_.Texture()}, quad,
+                               [&] { glUniform1i(levelGradientProgram_[kChannel], channel); });
 
   const float coarseColumns = static_cast<float>(level_.Width());
   const float coarseRows = static_cast<float>(level_.Height());
@@ -184,46 +162,30 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   // Two steps: the second starts from the first one's move.
   for (int step = 0; step < 2; ++step) {
     const GLuint guess = step == 0 ? 0 : coarse_[0].Texture();
-    DrawPass(coarse_[step], coarseProgram_, {{0, levelNow_.Texture()}, {1, levelBefore_.Texture()}, {2, guess}}, quad,
-             [&] {
-      glUniform2f(coarseAt_.levelTexel, 1.0f / coarseColumns, 1.0f / coarseRows);
-      glUniform2f(coarseAt_.texelRatio, ratioX, ratioY);
-      glUniform1f(coarseAt_.useGuess, step == 0 ? 0.0f : 1.0f);
+    coarseProgram_.Draw(coarse_[step], {levelNow_.Texture(), levelBefore_.Texture(), guess}, quad, [&] {
+      glUniform2f(coarseProgram_[kLevelTexel], 1.0f / coarseColumns, 1.0f / coarseRows);
+      glUniform2f(coarseProgram_[kTexelRatio], ratioX, ratioY);
+      glUniform1f(coarseProgram_[kUseGuess], step == 0 ? 0.0f : 1.0f);
     });
   }
 
-  // Both members of the pair at once, through the same tracked bindings as
-  // DrawPass (outside a frame the helpers make their GL calls directly, so
-  // the caller's framebuffer is put back here).
-  const bool inFrame = InFrame();
-  GLint previousDraw = 0, previousRead = 0;
-  if (!inFrame) {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-  }
-  BindFramebuffer(pairFramebuffer_[into].Name());
-  SetViewport(0, 0, static_cast<GLsizei>(phys_[into].Width()), static_cast<GLsizei>(phys_[into].Height()));
-  UseProgram(physicsProgram_.GetGLID());
-  const GLuint inputs[] = {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(),
-                           coarse_[1].Texture(), gradient_.Texture()};
-  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, inputs[unit]);
-  glUniform2f(at_.fieldTexel, frame.texelX, frame.texelY);
-  glUniform1f(at_.dt, frameStep);
-  glUniform1f(at_.warm, warmUp_.Warm());
-  glUniform1f(at_.inertia, inertia);
-  DrawQuad(quad);
-  if (inFrame) return;
-  for (GLuint unit = 0; unit < 5; ++unit) BindTexture(unit, 0);
-  BindTexture(0, 0);
-  UseProgram(0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+  // Both members of the pair at once: physTex and physVTex are the two
+  // colour attachments of the pair's framebuffer.
+  physicsProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]),
+                       {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(), coarse_[1].Texture(),
+                        gradient_.Texture()},
+                       quad, [&] {
+                         glUniform2f(physicsProgram_[kPhysFieldTexel], frame.texelX, frame.texelY);
+                         glUniform1f(physicsProgram_[kDt], frameStep);
+                         glUniform1f(physicsProgram_[kWarm], warmUp_.Warm());
+                         glUniform1f(physicsProgram_[kInertia], inertia);
+                       });
 }
 
 void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
   if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady()) return;
-  DrawPass(inertiaField_, inertiaProgram_, {{0, phys_[newest_].Texture()}}, quad,
-           [&] { glUniform1f(aspYXAt_, aspYX); });
+  inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, quad,
+                       [&] { glUniform1f(inertiaProgram_[kAspYX], aspYX); });
 }
 
 }  // namespace fx

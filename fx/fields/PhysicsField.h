@@ -11,7 +11,7 @@
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "fx/gpu/PassProgram.h"
 #include "fx/gpu/PingPong.h"
 #include "fx/gpu/RenderTarget.h"
 #include "fx/gpu/FrameContext.h"
@@ -53,22 +53,12 @@ class PhysicsField {
   void Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
              const ffgl::ScreenQuad& quad);
 
-  ffgl::ShaderProgram physicsProgram_;
-  ffgl::ShaderProgram gradientProgram_;
-  ffgl::ShaderProgram levelProgram_;
-  ffgl::ShaderProgram levelGradientProgram_;
-  ffgl::ShaderProgram coarseProgram_;
-  ffgl::ShaderProgram inertiaProgram_;
-  struct {
-    GLint fieldTexel = -1, dt = -1, warm = -1, inertia = -1;
-  } at_;
-  GLint gradientFieldTexelAt_ = -1;
-  GLint levelFieldTexelAt_ = -1;
-  GLint levelChannelAt_ = -1;
-  struct {
-    GLint levelTexel = -1, texelRatio = -1, useGuess = -1;
-  } coarseAt_;
-  GLint aspYXAt_ = -1;
+  PassProgram physicsProgram_;
+  PassProgram gradientProgram_;
+  PassProgram levelProgram_;
+  PassProgram levelGradientProgram_;
+  PassProgram coarseProgram_;
+  PassProgram inertiaProgram_;
   // Both pairs move together: a reader of one always finds its partner
   // written in the same frame at the same index.
   RenderTarget phys_[2];

@@ -1,9 +1,13 @@
 #include "fx/fields/RevealHistory.h"
 
-#include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
+
+namespace {
+enum ChangeUniform : std::size_t { kThr };
+enum HistoryUniform : std::size_t { kTexel, kDecay, kWarm };
+}  // namespace
 
 bool RevealHistory::Prepare(GLuint width, GLuint height) {
   return EnsureProgram() && EnsureTargets(width, height);
@@ -12,21 +16,13 @@ bool RevealHistory::Prepare(GLuint width, GLuint height) {
 bool RevealHistory::EnsureProgram() {
   if (program_.IsReady() && changeProgram_.IsReady()) return true;
   if (compileFailed_) return false;
-  if (!CompilePassProgram(changeProgram_, fieldsglsl::motion_change) ||
-      !CompilePassProgram(program_, fieldsglsl::motion_history)) {
+  if (!changeProgram_.Compile(fieldsglsl::motion_change, {"curTex", "prevTex"}, {"thr"}) ||
+      !program_.Compile(fieldsglsl::motion_history, {"changeTex", "histTex"}, {"texel", "decay", "warm"})) {
     changeProgram_.Release();
     program_.Release();
     compileFailed_ = true;
     return false;
   }
-  SetSamplerUnit(changeProgram_, "curTex", 0);
-  SetSamplerUnit(changeProgram_, "prevTex", 1);
-  thrAt_ = changeProgram_.Location("thr");
-  SetSamplerUnit(program_, "changeTex", 0);
-  SetSamplerUnit(program_, "histTex", 1);
-  at_.texel = program_.Location("texel");
-  at_.decay = program_.Location("decay");
-  at_.warm = program_.Location("warm");
   return true;
 }
 
@@ -54,13 +50,13 @@ void RevealHistory::Run(const RevealInputs& in, const ffgl::ScreenQuad& quad) {
   if (!pair_.First().IsValid() || !change_.IsValid() || !program_.IsReady() || in.width == 0 || in.height == 0)
     return;
   const float warm = warmUp_.Counter() <= 0 && in.stabilisedInputWarmCounter <= 0 ? 1.0f : 0.0f;
-  DrawPass(change_, changeProgram_, {{0, in.newestStabilised}, {1, in.previousStabilised}}, quad,
-           [&] { glUniform1f(thrAt_, 0.14f - 0.11f * in.motionSens); });
+  changeProgram_.Draw(change_, {in.newestStabilised, in.previousStabilised}, quad,
+                      [&] { glUniform1f(changeProgram_[kThr], 0.14f - 0.11f * in.motionSens); });
   const GLuint history = pair_.Newest().Texture();
-  DrawPass(pair_.Other(), program_, {{0, change_.Texture()}, {1, history}}, quad, [&] {
-    glUniform2f(at_.texel, 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
-    glUniform1f(at_.decay, in.decay);
-    glUniform1f(at_.warm, warm);
+  program_.Draw(pair_.Other(), {change_.Texture(), history}, quad, [&] {
+    glUniform2f(program_[kTexel], 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
+    glUniform1f(program_[kDecay], in.decay);
+    glUniform1f(program_[kWarm], warm);
   });
   pair_.Flip();
   warmUp_.Step();

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "fx/gpu/PassProgram.h"
 #include "fx/gpu/PingPong.h"
 #include "fx/gpu/RenderTarget.h"
 
@@ -53,13 +53,9 @@ class RevealHistory {
   bool EnsureProgram();
   bool EnsureTargets(GLuint width, GLuint height);
 
-  ffgl::ShaderProgram changeProgram_;
-  ffgl::ShaderProgram program_;
+  PassProgram changeProgram_;
+  PassProgram program_;
   bool compileFailed_ = false;
-  GLint thrAt_ = -1;
-  struct {
-    GLint texel = -1, decay = -1, warm = -1;
-  } at_;
   RenderTarget change_;
   PingPongPair pair_;
   WarmUp warmUp_;

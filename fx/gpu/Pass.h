@@ -22,32 +22,37 @@ namespace fx {
 bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentSource);
 std::string_view PlainCopyFragmentShader();
 
+// The viewport that covers the whole target.
+inline Viewport WholeOf(const RenderTarget& target) {
+  return {0, 0, static_cast<GLint>(target.Width()), static_cast<GLint>(target.Height())};
+}
+
 struct PassTexture {
   GLuint unit;     // texture unit index, 0-based
   GLuint texture;  // 0 binds nothing
 };
 
-// Binds the target, sets the viewport to its size, makes the program
-// current, binds the textures, runs setUniforms and draws the quad.
+// Binds the framebuffer, sets the viewport, makes the program current,
+// binds the textures, runs setUniforms and draws the quad.
 // Inside a frame only what differs is bound and nothing is undone: the frame
 // puts the host's bindings back after each group and at its end. Outside a
 // frame it then unbinds the textures (active unit back to 0), makes program
-// 0 current and restores the framebuffers. Either way the viewport is left
-// at the target's size.
+// 0 current and restores the caller's draw and read framebuffers. Either way
+// the viewport is left as set here.
 template <typename SetUniforms>
-void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program, std::span<const PassTexture> textures,
-              const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) {
+void DrawPass(GLuint framebuffer, const Viewport& viewport, const ffgl::ShaderProgram& program,
+              std::span<const PassTexture> textures, const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) {
   if (InFrame()) {
-    BindFramebuffer(target.Framebuffer());
-    SetViewport(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()));
+    BindFramebuffer(framebuffer);
+    SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     UseProgram(program.GetGLID());
     for (const PassTexture& input : textures) BindTexture(input.unit, input.texture);
     setUniforms();
     DrawQuad(quad);
     return;
   }
-  ScopedFramebufferBinding binding(target.Framebuffer());
-  glViewport(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()));
+  ScopedFramebufferBinding binding(framebuffer);
+  glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
   program.Use();
   for (const PassTexture& input : textures) {
     glActiveTexture(GL_TEXTURE0 + input.unit);
@@ -61,6 +66,13 @@ void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program, st
   }
   glActiveTexture(GL_TEXTURE0);
   glUseProgram(0);
+}
+
+// The whole of the target, its viewport left at the target's size.
+template <typename SetUniforms>
+void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program, std::span<const PassTexture> textures,
+              const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) {
+  DrawPass(target.Framebuffer(), WholeOf(target), program, textures, quad, std::forward<SetUniforms>(setUniforms));
 }
 
 template <typename SetUniforms>

@@ -7,7 +7,9 @@
 // Compile() fails (false, with the shader log already written and nothing
 // kept) when the source does not build or declares more than the fixed
 // number of samplers or uniforms. A declared uniform the compiler optimised
-// away has location -1, which GL ignores on upload.
+// away has location -1, which GL ignores on upload. The caps fit the largest
+// pass (the debris simulation); a program holds its locations inline, so a
+// draw needs no allocation.
 #pragma once
 
 #include "ffgl/ShaderProgram.h"
@@ -25,8 +27,9 @@ namespace fx {
 
 class PassProgram {
  public:
-  static constexpr std::size_t kMaxSamplers = 4;
-  static constexpr std::size_t kMaxUniforms = 8;
+  static constexpr std::size_t kMaxSamplers = 8;
+  static constexpr std::size_t kMaxUniforms = 24;
+  static_assert(kMaxSamplers <= units::kHighest + 1, "pass inputs stay on the units a frame restores");
 
   bool Compile(std::string_view fragmentSource, std::initializer_list<const char*> samplers,
                std::initializer_list<const char*> uniforms);
@@ -37,10 +40,21 @@ class PassProgram {
   // Location of the uniform declared at `index`; -1 past the declared ones.
   GLint operator[](std::size_t index) const { return index < kMaxUniforms ? locations_[index] : -1; }
 
-  // DrawPass with textures[i] on the unit of declared sampler i.
+  // DrawPass with textures[i] on the unit of declared sampler i; textures
+  // past the declared samplers are ignored.
   template <typename SetUniforms>
   void Draw(const RenderTarget& target, std::initializer_list<GLuint> textures, const ffgl::ScreenQuad& quad,
             SetUniforms&& setUniforms) const {
+    Draw(target.Framebuffer(), WholeOf(target), textures, quad, std::forward<SetUniforms>(setUniforms));
+  }
+
+  // The same into any framebuffer (one writing several colour attachments,
+  // the host's) over `viewport`, with DrawPass's bindings in and out of a
+  // frame: outside one the caller's framebuffers come back and the units are
+  // emptied.
+  template <typename SetUniforms>
+  void Draw(GLuint framebuffer, const Viewport& viewport, std::initializer_list<GLuint> textures,
+            const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) const {
     std::array<PassTexture, kMaxSamplers> inputs{};
     std::size_t count = 0;
     for (GLuint texture : textures) {
@@ -48,14 +62,20 @@ class PassProgram {
       inputs[count] = {units::PassInput(static_cast<GLuint>(count)), texture};
       ++count;
     }
-    DrawPass(target, program_, std::span<const PassTexture>(inputs.data(), count), quad,
+    DrawPass(framebuffer, viewport, program_, std::span<const PassTexture>(inputs.data(), count), quad,
              std::forward<SetUniforms>(setUniforms));
   }
 
  private:
   ffgl::ShaderProgram program_;
   std::size_t samplerCount_ = 0;
-  std::array<GLint, kMaxUniforms> locations_ = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<GLint, kMaxUniforms> locations_ = NoLocations();
+
+  static constexpr std::array<GLint, kMaxUniforms> NoLocations() {
+    std::array<GLint, kMaxUniforms> locations{};
+    locations.fill(-1);
+    return locations;
+  }
 };
 
 }  // namespace fx

@@ -1,18 +1,15 @@
 #include "fx/memory/EchoHistory.h"
 
-#include "fx/gpu/Pass.h"
-#include "fx/gpu/TextureUnits.h"
 #include "fx/memory/MemoryGeometry.h"
 #include "kyvi_fx_glsl.h"
 
 namespace fx {
 
-bool EchoHistory::Compile() {
-  if (!CompilePassProgram(copy_, memoryglsl::copy_scaled)) return false;
-  SetSamplerUnit(copy_, "inputTexture", static_cast<GLint>(units::kPassInput0));
-  maxUVAt_ = copy_.Location("maxUV");
-  return true;
-}
+namespace {
+enum CopyUniform : std::size_t { kMaxUV };
+}  // namespace
+
+bool EchoHistory::Compile() { return copy_.Compile(memoryglsl::copy_scaled, {"inputTexture"}, {"maxUV"}); }
 
 void EchoHistory::ReleaseSlots() {
   for (RenderTarget& slot : slots_) slot.Release();
@@ -21,7 +18,6 @@ void EchoHistory::ReleaseSlots() {
 void EchoHistory::Release() {
   ReleaseSlots();
   copy_.Release();
-  maxUVAt_ = -1;
   size_ = {0, 0};
   writeIndex_ = 0;
   captureTime_ = {};
@@ -31,8 +27,8 @@ void EchoHistory::Release() {
 }
 
 void EchoHistory::Capture(int slot, const FrameContext& ctx) {
-  DrawPass(slots_[static_cast<std::size_t>(slot)], copy_, {{units::kPassInput0, ctx.currentInput}}, *ctx.quad,
-           [&] { glUniform2f(maxUVAt_, ctx.maxUVx, ctx.maxUVy); });
+  copy_.Draw(slots_[static_cast<std::size_t>(slot)], {ctx.currentInput}, *ctx.quad,
+             [&] { glUniform2f(copy_[kMaxUV], ctx.maxUVx, ctx.maxUVy); });
   captureTime_[static_cast<std::size_t>(slot)] = ctx.hostTime;
 }
 

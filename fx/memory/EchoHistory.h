@@ -7,8 +7,8 @@
 // captured or bound, and the next frame tries again.
 #pragma once
 
-#include "ffgl/ShaderProgram.h"
 #include "fx/gpu/FrameContext.h"
+#include "fx/gpu/PassProgram.h"
 #include "fx/gpu/RenderTarget.h"
 
 #include <array>
@@ -39,8 +39,7 @@ class EchoHistory {
   void ReleaseSlots();
   void Capture(int slot, const FrameContext& ctx);
 
-  ffgl::ShaderProgram copy_;
-  GLint maxUVAt_ = -1;
+  PassProgram copy_;
   std::array<RenderTarget, kMaxFrames> slots_;
   Size size_{0, 0};
   int writeIndex_ = 0;

@@ -1,0 +1,83 @@
+// The debris programs' sources as their needs lines join them, and a need
+// that cannot be met failing the program's build instead of the plugin.
+#include "tests/debris/DebrisFixture.h"
+#include "ffgl/Log.h"
+#include "fx/debris/DebrisSources.h"
+#include "fx/gpu/PassProgram.h"
+#include "kyvi_fx_glsl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct PassCase {
+  const char* name;
+  std::size_t index;
+  std::size_t hashes;
+  std::size_t reaches;
+};
+
+TEST(DebrisSources, EachPassHoldsTheFilesItNeedsOnceAndNoOthers) {
+  const auto sources = fx::DebrisPassSources();
+  constexpr PassCase cases[] = {{"simulation", 0, 1, 0}, {"atlas", 1, 0, 0}, {"tiles", 2, 0, 1}};
+  for (const PassCase& c : cases) {
+    const std::string& source = sources[c.index];
+    EXPECT_TRUE(source.starts_with("#version 410 core\n")) << c.name;
+    EXPECT_EQ(Count(source, debrisglsl::debris_hash), c.hashes) << c.name;
+    EXPECT_EQ(Count(source, debrisglsl::debris_reach), c.reaches) << c.name;
+  }
+}
+
+TEST(DebrisSources, TheRenderDefinesItsShapeRightAfterVersionThenHashThenReachThenItsOwnText) {
+  // Shapes outside 0..8 take the nearest one.
+  constexpr std::pair<int, int> shapes[] = {{0, 0}, {4, 4}, {8, 8}, {-3, 0}, {12, 8}};
+  for (const auto& [asked, defined] : shapes) {
+    SCOPED_TRACE(asked);
+    const std::string source = fx::DebrisRenderSource(asked);
+    EXPECT_TRUE(source.starts_with("#version 410 core\n#define SHAPE " + std::to_string(defined) + "\n"));
+    EXPECT_EQ(Count(source, "#define SHAPE"), 1u);
+    ASSERT_EQ(Count(source, debrisglsl::debris_hash), 1u);
+    ASSERT_EQ(Count(source, debrisglsl::debris_reach), 1u);
+    const std::size_t hash = source.find(debrisglsl::debris_hash);
+    const std::size_t reach = source.find(debrisglsl::debris_reach);
+    const std::size_t main = source.find("void main()");
+    EXPECT_LT(hash, reach);
+    EXPECT_LT(reach, main);
+  }
+}
+
+std::string lastLog;
+void KeepLog(char* text) { lastLog += text; }
+
+using DebrisSourcesOnGL = debristest::DebrisTest;
+
+TEST_F(DebrisSourcesOnGL, ANeedMissingFromTheLibraryFailsTheProgramsBuildAndSaysWhy) {
+  const std::span<const fx::shaders::GlslFile> hashOnly = fx::DebrisLibrary().first(1);
+  ASSERT_EQ(hashOnly.front().name, "debris_hash.glsl");
+  const std::string source =
+      fx::JoinDebrisSource("debris_render.glsl", debrisglsl::debris_render, hashOnly, "#define SHAPE 1\n");
+  EXPECT_TRUE(source.starts_with("#version 410 core\n#error ")) << source.substr(0, 200);
+
+  lastLog.clear();
+  ffgl::SetHostLogFunction(&KeepLog);
+  fx::PassProgram program;
+  const bool built = program.Compile(source, {"fxTex"}, {"aspect"});
+  ffgl::SetHostLogFunction(nullptr);
+  EXPECT_FALSE(built);
+  EXPECT_FALSE(program.IsReady());
+  EXPECT_NE(lastLog.find("debris_render.glsl needs debris_reach.glsl, which is not in the library"),
+            std::string::npos)
+      << lastLog;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

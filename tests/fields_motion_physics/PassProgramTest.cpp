@@ -1,0 +1,119 @@
+// The pass program shape at its limits: every sampler reading its own
+// texture, a uniform late in the declaration, a framebuffer with two colour
+// attachments written by one draw, a viewport inside a larger target, and a
+// declaration too large for it.
+#include "tests/fields_motion_physics/FieldPassFixture.h"
+#include "ffgl/GLObject.h"
+#include "ffgl/Log.h"
+#include "fx/gpu/PassProgram.h"
+#include "fx/gpu/RenderTarget.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fieldtest;
+
+constexpr int kWidth = 8;
+constexpr int kHeight = 4;
+
+// Eight inputs into two outputs: the first gets the red of inputs 0..3, the
+// second the red of inputs 4..7; the second's alpha is the tenth uniform.
+constexpr const char* kEightInOutTwo = R"(#version 410 core
+in vec2 uv;
+layout(location = 0) out vec4 first;
+layout(location = 1) out vec4 second;
+uniform sampler2D t0, t1, t2, t3, t4, t5, t6, t7;
+uniform float u0, u1, u2, u3, u4, u5, u6, u7, u8, u9;
+void main() {
+  first = vec4(texture(t0, uv).r, texture(t1, uv).r, texture(t2, uv).r, texture(t3, uv).r);
+  second = vec4(texture(t4, uv).r, texture(t5, uv).r, texture(t6, uv).r, texture(t7, uv).r + u9);
+}
+)";
+
+class PassProgramTest : public FieldPassTest {
+ protected:
+  void SetUp() override {
+    FieldPassTest::SetUp();
+    ASSERT_TRUE(program_.Compile(kEightInOutTwo, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"},
+                                 {"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9"}));
+    inputs_.reserve(8);
+    for (int i = 0; i < 8; ++i)
+      inputs_.emplace_back(Picture(kWidth, kHeight, {0.1f * static_cast<float>(i + 1), 0, 0, 1}));
+    for (fx::RenderTarget& target : targets_) {
+      ASSERT_TRUE(target.Create(kWidth, kHeight, GL_RGBA32F));
+      target.Clear();
+    }
+    pair_ = ffgl::Framebuffer::Generate();
+    fx::ScopedFramebufferBinding binding(pair_.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_[0].Texture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, targets_[1].Texture(), 0);
+    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  }
+
+  void TearDown() override {
+    pair_.Release();
+    for (fx::RenderTarget& target : targets_) target.Release();
+    inputs_.clear();
+    program_.Release();
+    FieldPassTest::TearDown();
+  }
+
+  void Draw(const fx::Viewport& viewport) {
+    Checked([&] {
+      program_.Draw(pair_.Name(), viewport,
+                    {inputs_[0].Name(), inputs_[1].Name(), inputs_[2].Name(), inputs_[3].Name(), inputs_[4].Name(),
+                     inputs_[5].Name(), inputs_[6].Name(), inputs_[7].Name()},
+                    Quad(), [&] { glUniform1f(program_[9], 0.25f); });
+    });
+  }
+
+  fx::PassProgram program_;
+  std::vector<InputTexture> inputs_;
+  fx::RenderTarget targets_[2];
+  ffgl::Framebuffer pair_;
+};
+
+TEST_F(PassProgramTest, OneDrawWritesBothAttachmentsEachSamplerReadingItsOwnTexture) {
+  Draw({0, 0, kWidth, kHeight});
+  const Picture first = ReadTexture(targets_[0].Texture());
+  const Picture second = ReadTexture(targets_[1].Texture());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(first.At(x, y)[c], 0.1f * static_cast<float>(c + 1));
+        EXPECT_FLOAT_EQ(second.At(x, y)[c], 0.1f * static_cast<float>(c + 5) + (c == 3 ? 0.25f : 0.0f));
+      }
+    }
+}
+
+TEST_F(PassProgramTest, ADrawOverAViewportLeavesTheRestOfTheTargetAlone) {
+  Draw({2, 1, 3, 2});
+  const Picture first = ReadTexture(targets_[0].Texture());
+  const Picture second = ReadTexture(targets_[1].Texture());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_FLOAT_EQ(first.At(x, y)[0], inside ? 0.1f : 0.0f) << x << ", " << y;
+      EXPECT_FLOAT_EQ(second.At(x, y)[0], inside ? 0.5f : 0.0f) << x << ", " << y;
+    }
+}
+
+std::string lastLog;
+void KeepLog(char* text) { lastLog = text; }
+
+TEST_F(PassProgramTest, DeclaringMoreSamplersThanItHoldsFailsAndKeepsNothing) {
+  ffgl::SetHostLogFunction(&KeepLog);
+  const bool built = program_.Compile(kEightInOutTwo, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"}, {"u9"});
+  ffgl::SetHostLogFunction(nullptr);
+  EXPECT_FALSE(built);
+  EXPECT_FALSE(program_.IsReady());
+  EXPECT_EQ(program_[0], -1);
+  EXPECT_NE(lastLog.find("more samplers or uniforms"), std::string::npos) << lastLog;
+}
+
+}  // namespace
