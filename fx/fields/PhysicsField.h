@@ -20,7 +20,8 @@ namespace fx {
 
 class PhysicsField {
  public:
-  // The four physics programs; false when any fails to build.
+  // The physics programs (all but the inertia low-pass); false when any
+  // fails to build.
   bool CompilePhysics();
   bool CompileInertia();
   // Both pairs made and cleared, the coarse targets and the framebuffers
