@@ -178,35 +178,35 @@ void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
                state_[3][current_].Texture(), frame.physTex, frame.fieldTex,
                useMotion ? frame.motionTex : frame.fieldTex},
               quad, [&] {
-                glUniform1f(sim_[kUseMotion], useMotion ? 1.0f : 0.0f);
-                glUniform1f(sim_[kSimDt], frame.dt);
-                glUniform1f(sim_[kAmount], frame.amount);
-                glUniform1f(sim_[kInertia], frame.inertia);
-                glUniform1f(sim_[kSeed], seed);
-                glUniform1f(sim_[kStage], static_cast<float>(stage));
-                glUniform1f(sim_[kSimAspect], aspect);
-                glUniform1f(sim_[kG], row.mG);
-                glUniform1f(sim_[kTau], row.mTau);
-                glUniform1f(sim_[kInherit], row.mInherit);
-                glUniform1f(sim_[kPop], row.mPop);
-                glUniform1f(sim_[kSpin], row.mSpin);
-                glUniform1f(sim_[kSimLife], row.mLife);
-                glUniform1f(sim_[kSizeMin], row.mSizeMin);
-                glUniform1f(sim_[kSizeMax], row.mSizeMax);
-                glUniform1f(sim_[kSpawn], row.mSpawn);
-                glUniform1f(sim_[kDrip], row.mDrip);
-                glUniform1f(sim_[kTurb], row.mTurb);
-                glUniform1f(sim_[kSizeBy], row.mSizeBy);
-                glUniform1f(sim_[kRest], row.mRest);
-                glUniform1f(sim_[kFric], row.mFric);
-                glUniform1f(sim_[kCollide], row.mCollide * frame.collide);
-                glUniform1f(sim_[kFloor], frame.ground);
+                sim_.Set1f(kUseMotion, useMotion ? 1.0f : 0.0f);
+                sim_.Set1f(kSimDt, frame.dt);
+                sim_.Set1f(kAmount, frame.amount);
+                sim_.Set1f(kInertia, frame.inertia);
+                sim_.Set1f(kSeed, seed);
+                sim_.Set1f(kStage, static_cast<float>(stage));
+                sim_.Set1f(kSimAspect, aspect);
+                sim_.Set1f(kG, row.mG);
+                sim_.Set1f(kTau, row.mTau);
+                sim_.Set1f(kInherit, row.mInherit);
+                sim_.Set1f(kPop, row.mPop);
+                sim_.Set1f(kSpin, row.mSpin);
+                sim_.Set1f(kSimLife, row.mLife);
+                sim_.Set1f(kSizeMin, row.mSizeMin);
+                sim_.Set1f(kSizeMax, row.mSizeMax);
+                sim_.Set1f(kSpawn, row.mSpawn);
+                sim_.Set1f(kDrip, row.mDrip);
+                sim_.Set1f(kTurb, row.mTurb);
+                sim_.Set1f(kSizeBy, row.mSizeBy);
+                sim_.Set1f(kRest, row.mRest);
+                sim_.Set1f(kFric, row.mFric);
+                sim_.Set1f(kCollide, row.mCollide * frame.collide);
+                sim_.Set1f(kFloor, frame.ground);
               });
   }
   // The capture reads the state just written, so it runs before the flip.
   atlasProgram_.Draw(atlas_[next],
                      {fxTex, atlas_[current_].Texture(), state_[0][next].Texture(), state_[2][next].Texture()}, quad,
-                     [&] { glUniform1f(atlasProgram_[kAtlasAspect], aspect); });
+                     [&] { atlasProgram_.Set1f(kAtlasAspect, aspect); });
   current_ = next;
 }
 
@@ -220,7 +220,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   const int shape = std::clamp(row.mShape, 0, kShapes - 1);
   if (!BuildRender(shape)) return;
   lastShape_ = shape;
-  const PassProgram& render = render_[shape];
+  PassProgram& render = render_[shape];
 
   if (tileCulling_) {
     const auto columns = static_cast<GLuint>((width + kTileSize - 1) / kTileSize);
@@ -234,13 +234,13 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
                   {state_[0][current_].Texture(), state_[1][current_].Texture(), state_[2][current_].Texture(),
                    state_[3][current_].Texture()},
                   quad, [&] {
-                    glUniform1f(tiles_[kTilesAspect], aspect);
-                    glUniform1f(tiles_[kTilesLastDt], frame.dt);
-                    glUniform1f(tiles_[kTilesStretch], row.mStretch);
-                    glUniform1f(tiles_[kTilesExpand], row.mExpand);
-                    glUniform1f(tiles_[kTilesFlutA], row.mFlutA);
-                    glUniform2f(tiles_[kTilesOutSize], static_cast<float>(width), static_cast<float>(height));
-                    glUniform1f(tiles_[kTilesTileSize], tileSize);
+                    tiles_.Set1f(kTilesAspect, aspect);
+                    tiles_.Set1f(kTilesLastDt, frame.dt);
+                    tiles_.Set1f(kTilesStretch, row.mStretch);
+                    tiles_.Set1f(kTilesExpand, row.mExpand);
+                    tiles_.Set1f(kTilesFlutA, row.mFlutA);
+                    tiles_.Set2f(kTilesOutSize, static_cast<float>(width), static_cast<float>(height));
+                    tiles_.Set1f(kTilesTileSize, tileSize);
                   });
     }
   }
@@ -253,21 +253,21 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
                state_[1][current_].Texture(), state_[2][current_].Texture(), state_[3][current_].Texture(),
                fullLoop ? 0u : tileLists_.Texture()},
               quad, [&] {
-                glUniform1f(render[kRenderAspect], aspect);
-                glUniform1f(render[kPtime], clock_);
-                glUniform1f(render[kRenderLastDt], frame.dt);
-                glUniform2f(render[kRenderOutSize], static_cast<float>(width), static_cast<float>(height));
-                glUniform1f(render[kRenderTileSize], tileSize);
-                glUniform1f(render[kFullLoop], fullLoop ? 1.0f : 0.0f);
-                glUniform1f(render[kRenderLife], row.mLife);
-                glUniform1f(render[kRenderStretch], row.mStretch);
-                glUniform1f(render[kRenderExpand], row.mExpand);
-                glUniform1f(render[kTwinkle], row.mTwinkle);
-                glUniform1f(render[kAdditive], row.mAdditive);
-                glUniform1f(render[kQuant], row.mQuant);
-                glUniform1f(render[kRenderFlutA], row.mFlutA);
-                glUniform1f(render[kFlutW], row.mFlutW);
-                glUniform1i(render[kShape], row.mShape);
+                render.Set1f(kRenderAspect, aspect);
+                render.Set1f(kPtime, clock_);
+                render.Set1f(kRenderLastDt, frame.dt);
+                render.Set2f(kRenderOutSize, static_cast<float>(width), static_cast<float>(height));
+                render.Set1f(kRenderTileSize, tileSize);
+                render.Set1f(kFullLoop, fullLoop ? 1.0f : 0.0f);
+                render.Set1f(kRenderLife, row.mLife);
+                render.Set1f(kRenderStretch, row.mStretch);
+                render.Set1f(kRenderExpand, row.mExpand);
+                render.Set1f(kTwinkle, row.mTwinkle);
+                render.Set1f(kAdditive, row.mAdditive);
+                render.Set1f(kQuant, row.mQuant);
+                render.Set1f(kRenderFlutA, row.mFlutA);
+                render.Set1f(kFlutW, row.mFlutW);
+                render.Set1i(kShape, row.mShape);
               });
 }
 

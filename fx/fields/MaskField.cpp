@@ -38,18 +38,18 @@ void MaskField::ReleaseGL() {
 
 void MaskField::Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad) {
   maskProgram_.Draw(raw_, {frame.currentInput}, quad, [&] {
-    glUniform2f(maskProgram_[kMaxUV], frame.maxUVx, frame.maxUVy);
-    glUniform2f(maskProgram_[kFieldTexel], frame.texelX, frame.texelY);
-    glUniform1f(maskProgram_[kMaskMode], maskMode);
-    glUniform1f(maskProgram_[kLumaKey], lumaKey);
+    maskProgram_.Set2f(kMaxUV, frame.maxUVx, frame.maxUVy);
+    maskProgram_.Set2f(kFieldTexel, frame.texelX, frame.texelY);
+    maskProgram_.Set1f(kMaskMode, maskMode);
+    maskProgram_.Set1f(kLumaKey, lumaKey);
   });
   blurProgram_.Draw(scratch_, {raw_.Texture()}, quad, [&] {
-    glUniform2f(blurProgram_[kDir], kFieldTexelX, 0.0f);
-    glUniform1f(blurProgram_[kPassIndex], 0.0f);
+    blurProgram_.Set2f(kDir, kFieldTexelX, 0.0f);
+    blurProgram_.Set1f(kPassIndex, 0.0f);
   });
   blurProgram_.Draw(raw_, {scratch_.Texture()}, quad, [&] {
-    glUniform2f(blurProgram_[kDir], 0.0f, frame.texelY);
-    glUniform1f(blurProgram_[kPassIndex], 1.0f);
+    blurProgram_.Set2f(kDir, 0.0f, frame.texelY);
+    blurProgram_.Set1f(kPassIndex, 1.0f);
   });
 }
 

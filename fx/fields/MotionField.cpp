@@ -34,11 +34,11 @@ void MotionField::Run(const FrameContext& frame, const MotionInputs& inputs) {
   // makes it again.
   if (!CanRun()) return;
   program_.Draw(pair_.Other(), {frame.currentInput, pair_.Newest().Texture()}, *frame.quad, [&] {
-    glUniform2f(program_[kMaxUV], frame.maxUVx, frame.maxUVy);
-    glUniform2f(program_[kFieldTexel], frame.texelX, frame.texelY);
-    glUniform1f(program_[kSens], inputs.sensitivity);
-    glUniform1f(program_[kDecay], inputs.decay);
-    glUniform1f(program_[kWarm], warmUp_.Warm());
+    program_.Set2f(kMaxUV, frame.maxUVx, frame.maxUVy);
+    program_.Set2f(kFieldTexel, frame.texelX, frame.texelY);
+    program_.Set1f(kSens, inputs.sensitivity);
+    program_.Set1f(kDecay, inputs.decay);
+    program_.Set1f(kWarm, warmUp_.Warm());
   });
   pair_.Flip();
   warmUp_.Step();

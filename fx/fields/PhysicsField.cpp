@@ -145,15 +145,15 @@ void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float f
 void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
                          float inertia, const ffgl::ScreenQuad& quad) {
   gradientProgram_.Draw(gradient_, {stabilisedMask}, quad,
-                        [&] { glUniform2f(gradientProgram_[kGradientFieldTexel], frame.texelX, frame.texelY); });
+                        [&] { gradientProgram_.Set2f(kGradientFieldTexel, frame.texelX, frame.texelY); });
   levelProgram_.Draw(level_, {stabilisedMask, spring_[newest_].Texture()}, quad,
-                     [&] { glUniform2f(levelProgram_[kLevelFieldTexel], frame.texelX, frame.texelY); });
+                     [&] { levelProgram_.Set2f(kLevelFieldTexel, frame.texelX, frame.texelY); });
 
   // This frame's and the previous frame's signal, each with its central
   // differences, read by both coarse steps.
   for (int channel = 0; channel < 2; ++channel)
     levelGradientProgram_.Draw(channel == 0 ? levelNow_ : levelBefore_, {level_.Texture()}, quad,
-                               [&] { glUniform1i(levelGradientProgram_[kChannel], channel); });
+                               [&] { levelGradientProgram_.Set1i(kChannel, channel); });
 
   const float coarseColumns = static_cast<float>(level_.Width());
   const float coarseRows = static_cast<float>(level_.Height());
@@ -163,9 +163,9 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   for (int step = 0; step < 2; ++step) {
     const GLuint guess = step == 0 ? 0 : coarse_[0].Texture();
     coarseProgram_.Draw(coarse_[step], {levelNow_.Texture(), levelBefore_.Texture(), guess}, quad, [&] {
-      glUniform2f(coarseProgram_[kLevelTexel], 1.0f / coarseColumns, 1.0f / coarseRows);
-      glUniform2f(coarseProgram_[kTexelRatio], ratioX, ratioY);
-      glUniform1f(coarseProgram_[kUseGuess], step == 0 ? 0.0f : 1.0f);
+      coarseProgram_.Set2f(kLevelTexel, 1.0f / coarseColumns, 1.0f / coarseRows);
+      coarseProgram_.Set2f(kTexelRatio, ratioX, ratioY);
+      coarseProgram_.Set1f(kUseGuess, step == 0 ? 0.0f : 1.0f);
     });
   }
 
@@ -175,17 +175,17 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
                        {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(), coarse_[1].Texture(),
                         gradient_.Texture()},
                        quad, [&] {
-                         glUniform2f(physicsProgram_[kPhysFieldTexel], frame.texelX, frame.texelY);
-                         glUniform1f(physicsProgram_[kDt], frameStep);
-                         glUniform1f(physicsProgram_[kWarm], warmUp_.Warm());
-                         glUniform1f(physicsProgram_[kInertia], inertia);
+                         physicsProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);
+                         physicsProgram_.Set1f(kDt, frameStep);
+                         physicsProgram_.Set1f(kWarm, warmUp_.Warm());
+                         physicsProgram_.Set1f(kInertia, inertia);
                        });
 }
 
 void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
   if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady()) return;
   inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, quad,
-                       [&] { glUniform1f(inertiaProgram_[kAspYX], aspYX); });
+                       [&] { inertiaProgram_.Set1f(kAspYX, aspYX); });
 }
 
 }  // namespace fx

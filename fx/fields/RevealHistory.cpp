@@ -51,12 +51,12 @@ void RevealHistory::Run(const RevealInputs& in, const ffgl::ScreenQuad& quad) {
     return;
   const float warm = warmUp_.Counter() <= 0 && in.stabilisedInputWarmCounter <= 0 ? 1.0f : 0.0f;
   changeProgram_.Draw(change_, {in.newestStabilised, in.previousStabilised}, quad,
-                      [&] { glUniform1f(changeProgram_[kThr], 0.14f - 0.11f * in.motionSens); });
+                      [&] { changeProgram_.Set1f(kThr, 0.14f - 0.11f * in.motionSens); });
   const GLuint history = pair_.Newest().Texture();
   program_.Draw(pair_.Other(), {change_.Texture(), history}, quad, [&] {
-    glUniform2f(program_[kTexel], 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
-    glUniform1f(program_[kDecay], in.decay);
-    glUniform1f(program_[kWarm], warm);
+    program_.Set2f(kTexel, 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
+    program_.Set1f(kDecay, in.decay);
+    program_.Set1f(kWarm, warm);
   });
   pair_.Flip();
   warmUp_.Step();

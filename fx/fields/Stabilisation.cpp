@@ -38,8 +38,8 @@ void InputStabilisation::ReleaseTargets() {
 
 void InputStabilisation::Run(const FrameContext& ctx, float amin) {
   program_.Draw(pair_.Other(), {ctx.hostInput, pair_.Newest().Texture()}, *ctx.quad, [&] {
-    glUniform1f(program_[kAmin], amin);
-    glUniform1f(program_[kWarm], warmUp_.Warm());
+    program_.Set1f(kAmin, amin);
+    program_.Set1f(kWarm, warmUp_.Warm());
   });
   pair_.Flip();
   warmUp_.Step();
@@ -63,8 +63,8 @@ void FieldStabilisation::ReleaseGL() {
 
 void FieldStabilisation::Run(const FrameContext& ctx, GLuint rawMaskField, float amin) {
   program_.Draw(pair_.Other(), {rawMaskField, pair_.Newest().Texture()}, *ctx.quad, [&] {
-    glUniform1f(program_[kAmin], amin);
-    glUniform1f(program_[kWarm], warmUp_.Warm());
+    program_.Set1f(kAmin, amin);
+    program_.Set1f(kWarm, warmUp_.Warm());
   });
   pair_.Flip();
   warmUp_.Step();

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -39,6 +40,15 @@ class PassProgram {
 
   // Location of the uniform declared at `index`; -1 past the declared ones.
   GLint operator[](std::size_t index) const { return index < kMaxUniforms ? locations_[index] : -1; }
+
+  // Value uploads for the uniform declared at `index`, with this program
+  // current (inside a Draw's uniform setter). A program keeps its uniforms,
+  // so a value equal to the one it last received there makes no GL call
+  // (unless another user of the same shared program has sent values since).
+  // Past the declared uniforms, or for one the compiler removed, nothing.
+  void Set1f(std::size_t index, float x);
+  void Set2f(std::size_t index, float x, float y);
+  void Set1i(std::size_t index, int x);
 
   // DrawPass with textures[i] on the unit of declared sampler i; textures
   // past the declared samplers are ignored.
@@ -70,6 +80,15 @@ class PassProgram {
   ffgl::ShaderProgram program_;
   std::size_t samplerCount_ = 0;
   std::array<GLint, kMaxUniforms> locations_ = NoLocations();
+  // What each uniform last received, bit for bit, and of which kind (0 for
+  // nothing sent since the link).
+  struct Sent {
+    int kind = 0;
+    std::array<std::uint32_t, 2> bits{};
+  };
+  std::array<Sent, kMaxUniforms> sent_{};
+  // Whether the value differs from what the uniform holds; records it.
+  bool Changed(std::size_t index, int kind, std::uint32_t first, std::uint32_t second);
 
   static constexpr std::array<GLint, kMaxUniforms> NoLocations() {
     std::array<GLint, kMaxUniforms> locations{};

@@ -28,7 +28,7 @@ void EchoHistory::Release() {
 
 void EchoHistory::Capture(int slot, const FrameContext& ctx) {
   copy_.Draw(slots_[static_cast<std::size_t>(slot)], {ctx.currentInput}, *ctx.quad,
-             [&] { glUniform2f(copy_[kMaxUV], ctx.maxUVx, ctx.maxUVy); });
+             [&] { copy_.Set2f(kMaxUV, ctx.maxUVx, ctx.maxUVy); });
   captureTime_[static_cast<std::size_t>(slot)] = ctx.hostTime;
 }
 

@@ -103,6 +103,34 @@ TEST_F(PassProgramTest, ADrawOverAViewportLeavesTheRestOfTheTargetAlone) {
     }
 }
 
+TEST_F(PassProgramTest, AnUnchangedValueIsNotSentAgainUnlessAnotherUserOfTheSharedProgramSentSince) {
+  const auto drawWith = [&](fx::PassProgram& program, float u9) {
+    Checked([&] {
+      program.Draw(pair_.Name(), {0, 0, kWidth, kHeight},
+                   {inputs_[0].Name(), inputs_[1].Name(), inputs_[2].Name(), inputs_[3].Name(), inputs_[4].Name(),
+                    inputs_[5].Name(), inputs_[6].Name(), inputs_[7].Name()},
+                   Quad(), [&] { program.Set1f(9, u9); });
+    });
+    return ReadTexture(targets_[1].Texture()).At(0, 0)[3];  // input 7's red (0.8) + u9
+  };
+  EXPECT_FLOAT_EQ(drawWith(program_, 0.25f), 1.05f);
+  // Behind the program's back: an unchanged value sends nothing, so the
+  // program keeps what was put there.
+  glProgramUniform1f(program_.Program().GetGLID(), program_[9], 0.75f);
+  EXPECT_FLOAT_EQ(drawWith(program_, 0.25f), 1.55f);
+  EXPECT_FLOAT_EQ(drawWith(program_, 0.5f), 1.3f);
+
+  // A second pass of the same sources shares the GL program and its values.
+  fx::PassProgram other;
+  ASSERT_TRUE(other.Compile(kEightInOutTwo, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"},
+                            {"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9"}));
+  ASSERT_EQ(other.Program().GetGLID(), program_.Program().GetGLID());
+  EXPECT_FLOAT_EQ(drawWith(other, 0.125f), 0.925f);
+  EXPECT_FLOAT_EQ(drawWith(program_, 0.5f), 1.3f) << "the first pass's value must be sent again";
+  EXPECT_FLOAT_EQ(drawWith(other, 0.125f), 0.925f);
+  other.Release();
+}
+
 std::string lastLog;
 void KeepLog(char* text) { lastLog = text; }
 
