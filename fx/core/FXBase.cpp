@@ -219,6 +219,7 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.rows = rows;
   ctx.texelX = fx::kFieldTexelX;
   ctx.texelY = 1.0f / static_cast<float>(rows);
+  ctx.texelAspect = fx::FieldTexelAspect(setupViewport_.width, setupViewport_.height);
   ctx.maxUVx = ShareOf(input.Width, input.HardwareWidth);
   ctx.maxUVy = ShareOf(input.Height, input.HardwareHeight);
 

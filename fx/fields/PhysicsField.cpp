@@ -8,7 +8,7 @@ namespace fx {
 namespace {
 
 // Uniforms of each pass, in the order its Compile declares them.
-enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kInertia };
+enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kInertia, kTexelAspect };
 enum GradientUniform : std::size_t { kGradientFieldTexel };
 enum LevelUniform : std::size_t { kLevelFieldTexel };
 enum LevelGradientUniform : std::size_t { kChannel };
@@ -25,7 +25,7 @@ GLuint CoarseRows(int rows) { return static_cast<GLuint>((rows + kCoarseFactor -
 
 bool PhysicsField::CompilePhysics() {
   return physicsProgram_.Compile(fieldsglsl::physics, {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex"},
-                                 {"fieldTexel", "dt", "warm", "inertia"}) &&
+                                 {"fieldTexel", "dt", "warm", "inertia", "texelAspect"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
          levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
          levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {"channel"}) &&
@@ -179,6 +179,7 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
                          physicsProgram_.Set1f(kDt, frameStep);
                          physicsProgram_.Set1f(kWarm, warmUp_.Warm());
                          physicsProgram_.Set1f(kInertia, inertia);
+                         physicsProgram_.Set1f(kTexelAspect, frame.texelAspect);
                        });
 }
 

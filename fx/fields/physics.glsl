@@ -19,6 +19,7 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
+uniform float texelAspect;  // a field texel's height over its width, on the picture
 
 const float PI = 3.14159265358979;
 // Natural frequency 1.6 Hz; damping ratio 0.35 leaves a visible overshoot.
@@ -126,10 +127,12 @@ void main()
     if (!warmed) conf = mat2(0.0);
 
     vec2 vn = clamp(move * e / dt, -4.0, 4.0);
-    // Keying and sensor noise do not count as motion. The gate is in field
-    // texels (square on the picture), not uv: on a wide grid a uv of height
-    // is many texels, and a gate in uv would let tiny vertical noise through.
-    vn *= smoothstep(12.0, 32.0, length(move) / dt);
+    // Keying and sensor noise do not count as motion. The gate measures the
+    // move on the picture, in field texel widths, not in uv: on a wide grid a
+    // uv of height is many texels, and a gate in uv would let tiny vertical
+    // noise through. Texels are square unless the layer is so tall that the
+    // grid's rows ran out; then a texel's height counts as what it covers.
+    vn *= smoothstep(12.0, 32.0, length(move * vec2(1.0, texelAspect)) / dt);
 
     // Where this piece of body was a frame ago.
     vec2 guessVel = prior + conf * (vn - prior);

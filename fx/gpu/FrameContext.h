@@ -56,6 +56,7 @@ struct FrameContext {
   int rows = 16;                      // field grid rows (480 columns)
   float texelX = kFieldTexelX;        // one field texel in uv
   float texelY = 1.0f / 16.0f;
+  float texelAspect = 1.0f;           // a field texel's height over its width on the picture
   float maxUVx = 1.0f;                // share of the allocated input texture holding the picture
   float maxUVy = 1.0f;
 

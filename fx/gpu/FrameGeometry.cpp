@@ -38,6 +38,13 @@ int FieldGridRows(std::uint32_t viewportWidth, std::uint32_t viewportHeight) {
   return static_cast<int>(std::clamp(rows, 16.0, static_cast<double>(kFieldMaxRows)));
 }
 
+float FieldTexelAspect(std::uint32_t viewportWidth, std::uint32_t viewportHeight) {
+  if (viewportWidth == 0 || viewportHeight == 0) return 1.0f;
+  const double rows = FieldGridRows(viewportWidth, viewportHeight);
+  return static_cast<float>(static_cast<double>(viewportHeight) * kFieldColumns /
+                            (static_cast<double>(viewportWidth) * rows));
+}
+
 float FrameStep(double lastFrameTime, double now) {
   constexpr float kStill = 1.0f / 60.0f;
   if (!std::isfinite(now) || lastFrameTime < 0.0 || !(lastFrameTime < now)) return kStill;

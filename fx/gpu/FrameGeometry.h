@@ -26,6 +26,11 @@ inline constexpr int kFieldColumns = 480;
 inline constexpr int kFieldMaxRows = 2 * kFieldColumns;
 inline constexpr float kFieldTexelX = 0.0020833334f;
 int FieldGridRows(std::uint32_t viewportWidth, std::uint32_t viewportHeight);
+// A field texel's height over its width on that viewport's picture: 1
+// (exactly, for the usual shapes) where the rows follow the aspect, up to 2
+// past the cap, below 1 on layers too wide for the 16 rows; 1 for an empty
+// viewport.
+float FieldTexelAspect(std::uint32_t viewportWidth, std::uint32_t viewportHeight);
 
 // Clamped time between frames: 1/60 s when time stands still, runs backwards
 // or there was no previous frame; otherwise within [1/240, 1/15] s.

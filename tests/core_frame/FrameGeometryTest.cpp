@@ -53,6 +53,16 @@ TEST(FieldGrid, RowsStopAtTwiceTheColumnsOnTallLayers) {
   EXPECT_EQ(fx::FieldGridRows(1, 0xFFFFFFFFu), 960);
 }
 
+TEST(FieldGrid, TexelsAreSquareOnThePictureUntilTheRowsRunOut) {
+  EXPECT_EQ(fx::FieldTexelAspect(1920, 1080), 1.0f);
+  EXPECT_EQ(fx::FieldTexelAspect(640, 360), 1.0f);
+  EXPECT_EQ(fx::FieldTexelAspect(1080, 1920), 1920.0f * 480.0f / (1080.0f * 853.0f));  // rows rounded
+  EXPECT_EQ(fx::FieldTexelAspect(540, 1080), 1.0f);      // 960 rows exactly
+  EXPECT_EQ(fx::FieldTexelAspect(270, 1080), 2.0f);      // 1920 rows wanted, 960 given
+  EXPECT_EQ(fx::FieldTexelAspect(1920, 16), 0.25f);      // 4 rows wanted, 16 given
+  EXPECT_EQ(fx::FieldTexelAspect(0, 1080), 1.0f);
+}
+
 TEST(FrameStep, IsClampedAndStillWhenTimeDoesNotAdvance) {
   constexpr float kStill = 1.0f / 60.0f;
   EXPECT_FLOAT_EQ(fx::FrameStep(-1.0, 5.0), kStill);          // no previous frame

@@ -2,6 +2,7 @@
 // picture, the spring it drives, and the inertia low-pass.
 #include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/fields/PhysicsField.h"
+#include "fx/gpu/FrameGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,46 @@ TEST_F(PhysicsFieldTest, AMovingDiscHasItsVelocityInside) {
     }
     // Far from the disc nothing moves.
     EXPECT_EQ(field.At(static_cast<int>(x) + 150, 5)[0], 0.0f);
+  }
+}
+
+TEST_F(PhysicsFieldTest, OnALayerTooTallForTheRowsTheNoiseGateCountsAMoveByItsSizeOnThePicture) {
+  constexpr int rows = 960;  // the most a grid has
+  constexpr float dy = 0.3f;  // texel rows per frame
+  struct Case {
+    int viewportWidth, viewportHeight;
+    bool passes;
+  };
+  // At 60 frames a second the move is 18 texel heights a second, inside the
+  // gate's ramp (12 to 32 texel widths). On square texels (a 480 x 960
+  // layer) that is 18 widths, mostly held back; on a layer twice as tall for
+  // the same rows each texel is two widths tall, so the move is 36 widths,
+  // past it.
+  const Case cases[] = {{480, 960, false}, {240, 960, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.viewportWidth << "x" << c.viewportHeight);
+    ASSERT_TRUE(physics_.MakeTargets(rows, false));
+    const float startX = 240.0f, startY = 400.0f;
+    InputTexture mask(Disc(rows, startX, startY), GL_RGBA16F);
+    fx::FrameContext frame = FrameFor(rows, 0);
+    frame.texelAspect = fx::FieldTexelAspect(static_cast<std::uint32_t>(c.viewportWidth),
+                                             static_cast<std::uint32_t>(c.viewportHeight));
+    Picture field(kColumns, rows);
+    float y = startY;
+    for (int step = 0; step < 12; ++step) {
+      y = startY + dy * static_cast<float>(step);
+      mask.Upload(Disc(rows, startX, y));
+      Checked([&] { physics_.Run(frame, mask.Name(), kStep, 1.0f, Quad()); });
+      field = ReadTexture(physics_.PhysTexture());
+    }
+    const float share = field.At(240, static_cast<int>(std::lround(y)))[1] / (dy * 60.0f / static_cast<float>(rows));
+    // Held back, the estimate still follows in part through the coarse
+    // level; passed, it takes the whole move.
+    if (c.passes) {
+      EXPECT_GE(share, 0.8f);
+    } else {
+      EXPECT_LE(share, 0.7f);
+    }
   }
 }
 
