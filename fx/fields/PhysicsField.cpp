@@ -11,7 +11,6 @@ namespace {
 enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kInertia, kTexelAspect };
 enum GradientUniform : std::size_t { kGradientFieldTexel };
 enum LevelUniform : std::size_t { kLevelFieldTexel };
-enum LevelGradientUniform : std::size_t { kChannel };
 enum CoarseUniform : std::size_t { kLevelTexel, kTexelRatio, kUseGuess };
 enum InertiaUniform : std::size_t { kAspYX };
 
@@ -21,6 +20,24 @@ constexpr int kCoarseFactor = 4;
 GLuint CoarseColumns() { return static_cast<GLuint>(kFieldColumns / kCoarseFactor); }
 GLuint CoarseRows(int rows) { return static_cast<GLuint>((rows + kCoarseFactor - 1) / kCoarseFactor); }
 
+// A framebuffer writing `first` at colour 0 and `second` at colour 1, so
+// that one draw fills both; null when it cannot be made complete.
+ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTarget& second) {
+  ffgl::Framebuffer framebuffer = ffgl::Framebuffer::Generate();
+  if (!framebuffer) return framebuffer;
+  GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
+  {
+    ScopedFramebufferBinding binding(framebuffer.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.Texture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.Texture(), 0);
+    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);  // framebuffer state, kept with it
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) framebuffer.Release();
+  return framebuffer;
+}
+
 }  // namespace
 
 bool PhysicsField::CompilePhysics() {
@@ -28,7 +45,7 @@ bool PhysicsField::CompilePhysics() {
                                  {"fieldTexel", "dt", "warm", "inertia", "texelAspect"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
          levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
-         levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {"channel"}) &&
+         levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {}) &&
          coarseProgram_.Compile(fieldsglsl::physics_coarse, {"nowTex", "beforeTex", "guessTex"},
                                 {"levelTexel", "texelRatio", "useGuess"});
 }
@@ -67,7 +84,7 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
       return false;
     }
   }
-  if (!MakePairFramebuffers()) {
+  if (!MakeTwoTargetFramebuffers()) {
     ReleaseTargets();
     return false;
   }
@@ -83,26 +100,18 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   return true;
 }
 
-bool PhysicsField::MakePairFramebuffers() {
+bool PhysicsField::MakeTwoTargetFramebuffers() {
   for (int i = 0; i < 2; ++i) {
-    pairFramebuffer_[i] = ffgl::Framebuffer::Generate();
+    pairFramebuffer_[i] = TwoTargetFramebuffer(phys_[i], spring_[i]);
     if (!pairFramebuffer_[i]) return false;
-    GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
-    {
-      ScopedFramebufferBinding binding(pairFramebuffer_[i].Name());
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, phys_[i].Texture(), 0);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, spring_[i].Texture(), 0);
-      const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-      glDrawBuffers(2, buffers);  // framebuffer state, kept with it
-      status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    }
-    if (status != GL_FRAMEBUFFER_COMPLETE) return false;
   }
-  return true;
+  levelFramebuffer_ = TwoTargetFramebuffer(levelNow_, levelBefore_);
+  return static_cast<bool>(levelFramebuffer_);
 }
 
 void PhysicsField::ReleaseTargets() {
   for (ffgl::Framebuffer& framebuffer : pairFramebuffer_) framebuffer.Release();
+  levelFramebuffer_.Release();
   for (RenderTarget* target :
        {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &levelNow_, &levelBefore_,
         &coarse_[0], &coarse_[1], &inertiaField_})
@@ -124,7 +133,7 @@ bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
          gradient_.IsValid() && level_.IsValid() && levelNow_.IsValid() && levelBefore_.IsValid() &&
          coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] &&
-         pairFramebuffer_[1];
+         pairFramebuffer_[1] && levelFramebuffer_;
 }
 
 bool PhysicsField::CanRun() const {
@@ -150,10 +159,8 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
                      [&] { levelProgram_.Set2f(kLevelFieldTexel, frame.texelX, frame.texelY); });
 
   // This frame's and the previous frame's signal, each with its central
-  // differences, read by both coarse steps.
-  for (int channel = 0; channel < 2; ++channel)
-    levelGradientProgram_.Draw(channel == 0 ? levelNow_ : levelBefore_, {level_.Texture()}, quad,
-                               [&] { levelGradientProgram_.Set1i(kChannel, channel); });
+  // differences, read by both coarse steps: both written by one draw.
+  levelGradientProgram_.Draw(levelFramebuffer_.Name(), WholeOf(levelNow_), {level_.Texture()}, quad, [] {});
 
   const float coarseColumns = static_cast<float>(level_.Width());
   const float coarseRows = static_cast<float>(level_.Height());

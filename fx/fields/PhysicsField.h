@@ -3,11 +3,12 @@
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
 //
-// A frame is seven small passes: the signal and its gradient on the field
+// A frame is six small passes: the signal and its gradient on the field
 // grid, the coarse level (a quarter of the grid each way) of this and the
-// previous frame's signal, each of those with its central differences, two
-// coarse motion steps, and one pass on the full grid that refines the move
-// and integrates the spring, writing both members of the pair at once.
+// previous frame's signal, both of those with their central differences in
+// one pass, two coarse motion steps, and one pass on the full grid that
+// refines the move and integrates the spring, writing both members of the
+// pair at once.
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
@@ -50,7 +51,7 @@ class PhysicsField {
   int WarmCounter() const { return warmUp_.Counter(); }
 
  private:
-  bool MakePairFramebuffers();
+  bool MakeTwoTargetFramebuffers();
   void Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
              const ffgl::ScreenQuad& quad);
 
@@ -66,6 +67,7 @@ class PhysicsField {
   RenderTarget spring_[2];
   // physTex at colour 0 and physVTex at colour 1, one per index.
   ffgl::Framebuffer pairFramebuffer_[2];  // owners: dropped, not deleted, outside their context
+  ffgl::Framebuffer levelFramebuffer_;    // levelNow_ at colour 0, levelBefore_ at colour 1
   int newest_ = 0;
   // The signal with its gradient, its coarse level, and the coarse move of
   // the two steps.

@@ -8,6 +8,7 @@
 // signal either side of every tap; its moves must stay within rounding.
 #include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fields_motion_physics_tests_glsl.h"
+#include "ffgl/GLObject.h"
 #include "fx/fields/MaskField.h"
 #include "fx/fields/RevealHistory.h"
 #include "fx/gpu/FrameGeometry.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -266,9 +268,18 @@ TEST_F(PreviousFormulationTest, CoarseMotionStepsMatchSamplingTheSignalAroundEve
       glUniform1f(program.Location("useGuess"), useGuess);
     };
     Checked([&] {
-      for (int channel = 0; channel < 2; ++channel)
-        fx::DrawPass(channel == 0 ? now : before, gradient, {{0, level.Name()}}, Quad(),
-                     [&] { glUniform1i(gradient.Location("channel"), channel); });
+      // One draw writes both signals' differences: this frame's at colour
+      // 0, the previous frame's at colour 1.
+      const ffgl::Framebuffer both = ffgl::Framebuffer::Generate();
+      {
+        fx::ScopedFramebufferBinding binding(both.Name());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, now.Texture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, before.Texture(), 0);
+        const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, buffers);
+      }
+      const fx::PassTexture input{0, level.Name()};
+      fx::DrawPass(both.Name(), fx::WholeOf(now), gradient, std::span<const fx::PassTexture>(&input, 1), Quad(), [] {});
       fx::DrawPass(moved, coarse, {{0, now.Texture()}, {1, before.Texture()}, {2, guess.Name()}}, Quad(),
                    [&] { stepUniforms(coarse); });
       fx::DrawPass(expected, reference, {{0, level.Name()}, {1, guess.Name()}}, Quad(),
