@@ -14,7 +14,6 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <cstdlib>
 #include <string>
 
 namespace {

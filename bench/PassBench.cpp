@@ -241,6 +241,9 @@ int main(int argc, char** argv) {
   setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 1);
   setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 1);
   setenv("FX_PASS_TIMES", "1", 1);
+  // The perf log also makes its queries eight at a time; the tap would take
+  // them for pass groups.
+  unsetenv("FX_PERF");
   setenv("FX_DEMO_CLOCK", "1", 1);
 
   const Settings cases[] = {

@@ -10,7 +10,9 @@ namespace {
 
 PFNGLGENQUERIESPROC realGenQueries;
 PFNGLGETQUERYOBJECTUI64VPROC realGetQueryObjectui64v;
-std::vector<GLuint> groupQueries;  // index = group; later contexts append another eight
+// index = group; later contexts append another eight, and may hand out the
+// same names again, so the newest match is the one that counts.
+std::vector<GLuint> groupQueries;
 std::array<double, kGroups> totals{};
 
 void GLAPIENTRY TapGenQueries(GLsizei count, GLuint* names) {
@@ -22,8 +24,11 @@ void GLAPIENTRY TapGenQueries(GLsizei count, GLuint* names) {
 void GLAPIENTRY TapGetQueryObjectui64v(GLuint query, GLenum name, GLuint64* value) {
   realGetQueryObjectui64v(query, name, value);
   if (name != GL_QUERY_RESULT) return;
-  for (std::size_t i = 0; i < groupQueries.size(); ++i)
-    if (groupQueries[i] == query) totals[i % kGroups] += static_cast<double>(*value) / 1e6;
+  for (std::size_t i = groupQueries.size(); i-- > 0;)
+    if (groupQueries[i] == query) {
+      totals[i % kGroups] += static_cast<double>(*value) / 1e6;
+      return;
+    }
 }
 
 template <typename F>

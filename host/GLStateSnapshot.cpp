@@ -124,9 +124,12 @@ GLStateSnapshot GLStateSnapshot::Capture() {
 
 void GLStateSnapshot::Recapture() {
   // Every unit, not only the first few: a plugin may use any unit up to the
-  // combined limit, and a texture left bound there leaks into the host.
-  units_ = std::max(0, Integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS));
-  values_.resize(FixedValues() + kPerUnit * static_cast<std::size_t>(units_));
+  // combined limit, and a texture left bound there leaks into the host. The
+  // limit is the implementation's, asked once per snapshot.
+  if (values_.empty()) {
+    units_ = std::max(0, Integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS));
+    values_.resize(FixedValues() + kPerUnit * static_cast<std::size_t>(units_));
+  }
   double* out = values_.data();
   for (const Item& item : kItems) {
     ReadItem(item, out);

@@ -206,4 +206,9 @@ bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Ima
   return true;
 }
 
+void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out) {
+  Impl& m = *impl_;
+  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out);
+}
+
 }  // namespace ffglrender

@@ -51,6 +51,9 @@ class MediaReader {
   // its own pictures, so reading frame after frame allocates nothing beyond
   // what FFmpeg allocates for each packet.
   bool PictureAt(double seconds, int width, int height, ffglhost::Image& out);
+  // Once PictureAt has reported the end: the last picture again, fitted into
+  // `out` the same way (left as it was when nothing was ever decoded).
+  void HeldPicture(int width, int height, ffglhost::Image& out);
   // How many different input pictures PictureAt has handed out.
   int PicturesUsed() const;
   // Where the input ended, in seconds; null until it has.

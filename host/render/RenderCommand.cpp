@@ -154,39 +154,27 @@ class ProblemLog {
   int glProblems_ = 0, decodeProblems_ = 0;
 };
 
-// Adds the time of its scope to a total, when there is one.
+double ClockSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Adds the time of its scope to a total, when there is one: wall time, or
+// with CLOCK_THREAD_CPUTIME_ID the CPU time of the calling thread.
 class BusyTimer {
  public:
-  explicit BusyTimer(double* total) : total_(total) {}
+  explicit BusyTimer(double* total, clockid_t clock = CLOCK_MONOTONIC)
+      : total_(total), clock_(clock), start_(total ? ClockSeconds(clock) : 0.0) {}
   ~BusyTimer() {
-    if (total_) *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (total_) *total_ += ClockSeconds(clock_) - start_;
   }
   BusyTimer(const BusyTimer&) = delete;
   BusyTimer& operator=(const BusyTimer&) = delete;
 
  private:
   double* total_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-double CpuSeconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// Adds the CPU time the calling thread spends in its scope to a total.
-class ThreadCpuTimer {
- public:
-  explicit ThreadCpuTimer(double* total) : total_(total), start_(total ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0.0) {}
-  ~ThreadCpuTimer() {
-    if (total_) *total_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start_;
-  }
-  ThreadCpuTimer(const ThreadCpuTimer&) = delete;
-  ThreadCpuTimer& operator=(const ThreadCpuTimer&) = delete;
-
- private:
-  double* total_;
+  clockid_t clock_;
   double start_;
 };
 
@@ -244,12 +232,11 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   // output pictures once encoded. None is made once the first few are in
   // circulation, so the frame loop allocates nothing.
   BoundedQueue<ffglhost::Image> spareInputs(kQueued + 2), spare(kQueued + 8);
-  const double processCpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  const double renderCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const double processCpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double renderCpuStart = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
   std::thread decoder([&] {
-    const ThreadCpuTimer cpu(stats ? &stats->decodeCpuSeconds : nullptr);
+    const BusyTimer cpu(stats ? &stats->decodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     try {
-      ffglhost::Image last;  // the input's newest picture; held once the input has ended
       bool inputEnded = false;
       for (int frame = 0; (plan.untilInputEnds || frame < plan.frames) && !decoding.stop; ++frame) {
         const double time = o.start + frame / plan.fps;
@@ -262,9 +249,9 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
           if (!inputs.Push(std::move(picture))) break;
           continue;
         }
-        if (!inputEnded) {
+        {
           const BusyTimer busy(stats ? &stats->decodeSeconds : nullptr);
-          if (!reader->PictureAt(time, plan.width, plan.height, last)) {
+          if (!inputEnded && !reader->PictureAt(time, plan.width, plan.height, picture)) {
             inputEnded = true;
             if (frame == 0)
               throw HostError("--start " + Seconds(o.start) + " is at or past the end of " + *o.input + " (" +
@@ -273,8 +260,10 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
             std::fprintf(stderr, "ffgl-render: warning: %s ends after %s; its last picture is held for the other %d\n",
                          o.input->c_str(), Plural(frame, "frame").c_str(), plan.frames - frame);
           }
+          // Decoded straight into the picture handed on; once the input has
+          // ended, its last picture fills it again.
+          if (inputEnded) reader->HeldPicture(plan.width, plan.height, picture);
         }
-        picture = last;  // same size: copied into the spare's memory
         if (!inputs.Push(std::move(picture))) break;
       }
     } catch (...) {
@@ -283,7 +272,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     inputs.Close();
   });
   std::thread encoder([&] {
-    const ThreadCpuTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr);
+    const BusyTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     try {
       for (int frame = 0;; ++frame) {
         std::optional<ffglhost::Image> picture = finished.Pop();
@@ -364,16 +353,19 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   decoder.join();
   if (decoding.error) std::rethrow_exception(decoding.error);
   if (encoding.error) std::rethrow_exception(encoding.error);
+  // Completing the files is the encoders' work, though this thread does it.
+  const double renderCpuEnd = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
   {
     const BusyTimer busy(stats ? &stats->finishSeconds : nullptr);
+    const BusyTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     for (auto& output : outputs) output->Finish();
   }
   problems.AddFFmpeg(renderedFrames);
   if (stats) {
     stats->frames = renderedFrames;
     stats->wallSeconds = progress.ElapsedSeconds();
-    stats->processCpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
-    stats->renderCpuSeconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderCpuStart;
+    stats->processCpuSeconds = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+    stats->renderCpuSeconds = renderCpuEnd - renderCpuStart;
   }
   progress.Finish();
   if (o.quiet) return 0;

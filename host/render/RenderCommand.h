@@ -22,7 +22,8 @@ struct RenderStats {
   double finishSeconds = 0.0;      // completing the files: the encoder's last frames, the index
   // CPU time over the same span, which other work on the machine does not
   // inflate: the whole process, and its three stages' own threads (the
-  // rest is the GL driver's and the encoder's helper threads).
+  // rest is the GL driver's and the encoder's helper threads). Completing
+  // the files counts as encoding, though the plugin's thread does it.
   double processCpuSeconds = 0.0;
   double decodeCpuSeconds = 0.0;
   double renderCpuSeconds = 0.0;
