@@ -1,6 +1,7 @@
 // The debris programs' sources as their needs lines join them, and a need
 // that cannot be met failing the program's build instead of the plugin.
 #include "tests/debris/DebrisFixture.h"
+#include "tests/support/TextSupport.h"
 #include "ffgl/Log.h"
 #include "fx/debris/DebrisSources.h"
 #include "fx/gpu/PassProgram.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-std::size_t Count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using kyvitest::Count;
 
 struct PassCase {
   const char* name;
@@ -55,9 +52,6 @@ TEST(DebrisSources, TheRenderDefinesItsShapeRightAfterVersionThenHashThenReachTh
   }
 }
 
-std::string lastLog;
-void KeepLog(char* text) { lastLog += text; }
-
 using DebrisSourcesOnGL = debristest::DebrisTest;
 
 TEST_F(DebrisSourcesOnGL, ANeedMissingFromTheLibraryFailsTheProgramsBuildAndSaysWhy) {
@@ -67,16 +61,18 @@ TEST_F(DebrisSourcesOnGL, ANeedMissingFromTheLibraryFailsTheProgramsBuildAndSays
       fx::JoinDebrisSource("debris_render.glsl", debrisglsl::debris_render, hashOnly, "#define SHAPE 1\n");
   EXPECT_TRUE(source.starts_with("#version 410 core\n#error ")) << source.substr(0, 200);
 
-  lastLog.clear();
-  ffgl::SetHostLogFunction(&KeepLog);
   fx::PassProgram program;
-  const bool built = program.Compile(source, {"fxTex"}, {"aspect"});
-  ffgl::SetHostLogFunction(nullptr);
+  bool built = true;
+  std::string log;
+  {
+    const kyvitest::HostLogCapture capture;
+    built = program.Compile(source, {"fxTex"}, {"aspect"});
+    log = capture.Log();
+  }
   EXPECT_FALSE(built);
   EXPECT_FALSE(program.IsReady());
-  EXPECT_NE(lastLog.find("debris_render.glsl needs debris_reach.glsl, which is not in the library"),
-            std::string::npos)
-      << lastLog;
+  EXPECT_NE(log.find("debris_render.glsl needs debris_reach.glsl, which is not in the library"), std::string::npos)
+      << log;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

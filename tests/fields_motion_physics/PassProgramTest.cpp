@@ -4,7 +4,7 @@
 // declaration too large for it.
 #include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "ffgl/GLObject.h"
-#include "ffgl/Log.h"
+#include "tests/support/TextSupport.h"
 #include "fx/gpu/PassProgram.h"
 #include "fx/gpu/RenderTarget.h"
 
@@ -131,17 +131,13 @@ TEST_F(PassProgramTest, AnUnchangedValueIsNotSentAgainUnlessAnotherUserOfTheShar
   other.Release();
 }
 
-std::string lastLog;
-void KeepLog(char* text) { lastLog = text; }
-
 TEST_F(PassProgramTest, DeclaringMoreSamplersThanItHoldsFailsAndKeepsNothing) {
-  ffgl::SetHostLogFunction(&KeepLog);
+  const kyvitest::HostLogCapture capture;
   const bool built = program_.Compile(kEightInOutTwo, {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"}, {"u9"});
-  ffgl::SetHostLogFunction(nullptr);
   EXPECT_FALSE(built);
   EXPECT_FALSE(program_.IsReady());
   EXPECT_EQ(program_[0], -1);
-  EXPECT_NE(lastLog.find("more samplers or uniforms"), std::string::npos) << lastLog;
+  EXPECT_NE(capture.Log().find("more samplers or uniforms"), std::string::npos) << capture.Log();
 }
 
 }  // namespace

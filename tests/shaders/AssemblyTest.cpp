@@ -1,5 +1,6 @@
 // Shader assembly as text: the pieces, their order and the two rewrites.
 #include "fx/core/ShaderAssembly.h"
+#include "tests/support/TextSupport.h"
 #include "fx/shaders/ShaderLibrary.h"
 #include "effects/quorvelin/QuorvelinSource.h"
 
@@ -10,11 +11,7 @@
 
 namespace {
 
-std::size_t Count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using kyvitest::Count;
 
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info) {

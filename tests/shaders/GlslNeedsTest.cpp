@@ -2,6 +2,7 @@
 // errors for needs that cannot be met, and the real library and pass
 // shaders built that way.
 #include "ffgl/Log.h"
+#include "tests/support/TextSupport.h"
 #include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Pass.h"
 #include "fx/shaders/GlslNeeds.h"
@@ -17,11 +18,7 @@ namespace {
 
 using fx::shaders::GlslFile;
 
-std::size_t Count(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using kyvitest::Count;
 
 TEST(GlslNeeds, TheNeedsLineIsTheFirstLineOrTheOneAfterVersion) {
   using Names = std::vector<std::string_view>;
@@ -86,17 +83,14 @@ TEST(GlslNeeds, ANeedOutsideTheLibraryOrACircleFailsNamingTheFiles) {
             "shader library: pass needs b.glsl, which is not in the library");
 }
 
-std::string lastLog;
-void KeepLog(char* text) { lastLog = text; }
-
 // Found before any GL call, so no context is needed to see it fail.
 TEST(GlslNeeds, APassShaderWithAMissingNeedFailsToBuildAndSaysWhy) {
-  ffgl::SetHostLogFunction(&KeepLog);
+  const kyvitest::HostLogCapture capture;
   ffgl::ShaderProgram program;
   EXPECT_FALSE(fx::CompilePassProgram(program, "#version 410 core\n// needs: library_gone.glsl\nvoid main() {}\n"));
-  ffgl::SetHostLogFunction(nullptr);
   EXPECT_FALSE(program.IsReady());
-  EXPECT_NE(lastLog.find("needs library_gone.glsl, which is not in the library"), std::string::npos) << lastLog;
+  EXPECT_NE(capture.Log().find("needs library_gone.glsl, which is not in the library"), std::string::npos)
+      << capture.Log();
 }
 
 TEST(ShaderLibrary, HoldsEveryFileOnceEachAfterTheFilesItNeeds) {
