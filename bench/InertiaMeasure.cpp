@@ -9,10 +9,8 @@
 //   inertia_measure [PLUGIN] [--inertia X] [--frames N] [--size WxH] [--fps F]
 // PLUGIN defaults to the Kyvi Quorvelin built with this tool, so that the
 // same clip can be measured through older builds of the plugin.
-#include "host/render/DemoClip.h"
 #include "host/Host.h"
-#include "tests/support/PictureMeasures.h"
-#include "host/PluginInstance.h"
+#include "tests/support/DemoInertia.h"
 #include "host/PluginLibrary.h"
 
 #include <cstdio>
@@ -50,33 +48,19 @@ int main(int argc, char** argv) {
   try {
     ffglhost::Host host;
     ffglhost::PluginLibrary library(plugin);
-    ffglhost::PluginInstance still(library, host, width, height);
-    ffglhost::PluginInstance moving(library, host, width, height);
-    still.SetParameter("Inertia", 0.0f);
-    moving.SetParameter("Inertia", inertia);
-    double fragmentsStill = 0.0, fragmentsMoving = 0.0, anyShare = 0.0, clearShare = 0.0;
-    const double pixels = static_cast<double>(width) * height;
-    for (int frame = 0; frame < frames; ++frame) {
-      ffglhost::FrameSettings settings;
-      settings.time = frame / fps;
-      const ffglhost::Image input = ffglrender::DemoFrame(settings.time, width, height);
-      const ffglhost::FrameResult a = still.Process(input, settings);
-      const ffglhost::FrameResult b = moving.Process(input, settings);
-      if (!a.Succeeded() || !b.Succeeded()) {
-        std::fprintf(stderr, "frame %d failed\n", frame);
-        return 1;
-      }
-      fragmentsStill += static_cast<double>(kyvitest::LineFragments(a.output));
-      fragmentsMoving += static_cast<double>(kyvitest::LineFragments(b.output));
-      anyShare += static_cast<double>(kyvitest::DifferingPixels(a.output, b.output, 0)) / pixels;
-      clearShare += static_cast<double>(kyvitest::DifferingPixels(a.output, b.output, 8)) / pixels;
+    const kyvitest::DemoInertia demo = kyvitest::CompareInertiaOnDemo(library, host, inertia, frames, width, height, fps);
+    if (demo.failedFrame >= 0) {
+      std::fprintf(stderr, "frame %d failed\n", demo.failedFrame);
+      return 1;
     }
+    const auto fragmentsStill = static_cast<double>(demo.fragmentsStill);
+    const auto fragmentsMoving = static_cast<double>(demo.fragmentsMoving);
     std::printf("%s, %dx%d, %d frames at %.0f fps, Inertia 0 against %.2f\n", plugin.c_str(), width, height,
                 frames, fps, static_cast<double>(inertia));
     std::printf("fragments per frame: %.1f against %.1f, ratio %.2f\n", fragmentsStill / frames,
                 fragmentsMoving / frames, fragmentsMoving / (fragmentsStill > 0.0 ? fragmentsStill : 1.0));
-    std::printf("pixels differing: %.2f %% at all, %.2f %% by more than 8 levels\n", 100.0 * anyShare / frames,
-                100.0 * clearShare / frames);
+    std::printf("pixels differing: %.2f %% at all, %.2f %% by more than 8 levels\n", 100.0 * demo.differingAtAll,
+                100.0 * demo.differingClearly);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -3,8 +3,9 @@
 // break the thin lines into fragments, while the figure's picture still
 // moves against its lines; and on a body that walks and stops it must stay
 // about as visible as the earlier physics field made it.
-#include "host/render/DemoClip.h"
 #include "tests/motion_e2e/MotionE2E.h"
+#include "host/render/DemoClip.h"
+#include "tests/support/DemoInertia.h"
 #include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
@@ -81,32 +82,14 @@ TEST_F(InertiaPicture, OnAWalkingFigureInertiaOneBreaksTheLinesAtMostTwiceAsMuch
 // while the inertia stays visible (at least 3 % of the pixels differ, on
 // average over the clip). Pictures are compared frame by frame, not kept.
 TEST_F(InertiaPicture, OnTheWholeDemoClipTheLinesStayWholeAndAtLeastThreePercentOfPixelsMove) {
-  constexpr int kDemoWidth = 640, kDemoHeight = 360, kDemoFrames = 180;
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
-  ffglhost::PluginInstance still(library, HostGL(), kDemoWidth, kDemoHeight);
-  ffglhost::PluginInstance moving(library, HostGL(), kDemoWidth, kDemoHeight);
-  still.SetParameter("Inertia", 0.0f);
-  moving.SetParameter("Inertia", 1.0f);
-  long fragmentsStill = 0, fragmentsMoving = 0;
-  double differingShare = 0.0;
-  for (int frame = 0; frame < kDemoFrames; ++frame) {
-    ffglhost::FrameSettings settings;
-    settings.time = frame / 30.0;
-    const Image input = ffglrender::DemoFrame(settings.time, kDemoWidth, kDemoHeight);
-    const ffglhost::FrameResult a = still.Process(input, settings);
-    const ffglhost::FrameResult b = moving.Process(input, settings);
-    ASSERT_TRUE(a.Succeeded() && b.Succeeded()) << "frame " << frame;
-    fragmentsStill += kyvitest::LineFragments(a.output);
-    fragmentsMoving += kyvitest::LineFragments(b.output);
-    differingShare += static_cast<double>(kyvitest::DifferingPixels(a.output, b.output, 0)) /
-                      (static_cast<double>(kDemoWidth) * kDemoHeight);
-  }
-  differingShare /= kDemoFrames;
-  std::printf("demo clip: fragments %ld against %ld, %.2f %% of pixels differ\n", fragmentsMoving,
-              fragmentsStill, 100.0 * differingShare);
-  ASSERT_GT(fragmentsStill, 0) << "the lines show";
-  EXPECT_LE(fragmentsMoving, 2 * fragmentsStill);
-  EXPECT_GE(differingShare, 0.03);
+  const kyvitest::DemoInertia demo = kyvitest::CompareInertiaOnDemo(library, HostGL(), 1.0f, 180, 640, 360, 30.0);
+  ASSERT_EQ(demo.failedFrame, -1);
+  std::printf("demo clip: fragments %ld against %ld, %.2f %% of pixels differ\n", demo.fragmentsMoving,
+              demo.fragmentsStill, 100.0 * demo.differingAtAll);
+  ASSERT_GT(demo.fragmentsStill, 0) << "the lines show";
+  EXPECT_LE(demo.fragmentsMoving, 2 * demo.fragmentsStill);
+  EXPECT_GE(demo.differingAtAll, 0.03);
 }
 
 // A keyed disc that walks 2 pixels per frame (3 field texels) for half a
