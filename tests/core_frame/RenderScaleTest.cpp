@@ -3,11 +3,14 @@
 // lines, only softer.
 #include "host/render/DemoClip.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/PictureMeasures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,74 @@ TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
     }
     EXPECT_EQ(Hex(Fnv1a(output)), Hex(c.checksum));
   }
+}
+
+// Thin lines on a known picture: black, 70 lines over 400 rows, so lines fall
+// at every phase of the render rows. At each scale every column must still
+// cross 70 separate lines, and the bright share must stay near 70 lines of
+// 2.6 pixels at half strength (inner + outer edge at Line 0.4) over 400 rows,
+// whether the frame is drawn offscreen or into the debris target (debris on,
+// nothing breaking off a full-frame scope).
+TEST_F(RenderScale, ReducedScalesDrawTheSameLinesOnlySofter) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+  };
+  const Case cases[] = {
+      {"Full", {{"Render_Scale", "Full"}}},
+      {"75%", {{"Render_Scale", "75%"}}},
+      {"50%", {{"Render_Scale", "50%"}}},
+      {"50%, debris target", {{"Render_Scale", "50%"}, {"Material", "Sparks"}, {"Debris", "1"}}},
+  };
+  constexpr int kWidth = 48, kHeight = 400;
+  const double expectedShare = 70 * 2.6 / kHeight;
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ffglhost::PluginInstance instance(library, HostGL(), kWidth, kHeight);
+    for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
+    const Image output = Frame(instance, Image(kWidth, kHeight, {0, 0, 0, 255}));
+    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(kyvitest::LinesInColumn(output, x), 70) << "column " << x;
+    EXPECT_NEAR(kyvitest::BrightShare(output) / expectedShare, 1.0, 0.2);
+  }
+}
+
+// The offscreen picture reaches the host through linear filtering: an effect
+// that measures nothing in pixels (the probe passes its input through) draws
+// at 50 % of 128 x 128 exactly what it draws at 64 x 64, scaled up. The
+// input repeats each texel of a 64 x 64 pattern 2 x 2, so the 64 x 64 render
+// samples it without blending.
+TEST_F(RenderScale, HalfScaleEqualsFullAtHalfSizeUpsampled) {
+  ffglhost::PluginLibrary library(kyvitest::FieldProbePath());
+  ffglhost::PluginInstance atHalfSize(library, HostGL(), 64, 64);
+  ffglhost::PluginInstance scaled(library, HostGL(), 128, 128);
+  atHalfSize.SetParameterText("Render_Scale", "Full");
+  scaled.SetParameterText("Render_Scale", "50%");
+  const Image pattern = kyvitest::PatternImage(64, 64);
+  Image doubled(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) doubled.Set(x, y, pattern.At(x / 2, y / 2));
+  const Image small = Frame(atHalfSize, pattern);
+  const Image big = Frame(scaled, doubled);
+
+  // Linear filtering of the 64 x 64 picture at each 128 x 128 pixel centre.
+  Image expected(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const double sx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const double sy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+      const int x1 = std::min(x0 + 1, 63), y1 = std::min(y0 + 1, 63);
+      const double fx = sx - x0, fy = sy - y0;
+      ffglhost::Rgba8 out{};
+      for (std::size_t c = 0; c < 4; ++c) {
+        const double top = small.At(x0, y1)[c] * (1 - fx) + small.At(x1, y1)[c] * fx;
+        const double bottom = small.At(x0, y0)[c] * (1 - fx) + small.At(x1, y0)[c] * fx;
+        out[c] = static_cast<std::uint8_t>(std::lround(bottom * (1 - fy) + top * fy));
+      }
+      expected.Set(x, y, out);
+    }
+  EXPECT_TRUE(kyvitest::ImagesNear(big, expected, 3));
 }
 
 }  // namespace
