@@ -4,7 +4,10 @@
 // black at least 128) in horizontal runs of at most 3 pixels, which is what
 // thin lines leave when they break up; then the ratio of the two, and the
 // share of pixels that differ between the sequences at all and by more
-// than 8 levels.
+// than 8 levels. For a clip rendered at two render scales it also gives
+// each sequence's share of bright pixels and its lines per column (bright
+// runs down a column), with the share of columns whose count differs and
+// the mean difference.
 //   picture_measure A/%05d.png B/%05d.png FRAMES
 #include "host/Image.h"
 #include "host/render/MediaReader.h"
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     const int frames = std::atoi(argv[3]);
     const int width = a.Width(), height = a.Height();
     double fragmentsA = 0.0, fragmentsB = 0.0, share = 0.0, anyShare = 0.0;
+    double brightA = 0.0, brightB = 0.0, linesA = 0.0, linesB = 0.0, columnsDiffering = 0.0, linesApart = 0.0;
     // Image sequences are read at 25 pictures per second.
     for (int frame = 0; frame < frames; ++frame) {
       const double seconds = (frame + 0.5) / 25.0;
@@ -44,11 +48,26 @@ int main(int argc, char** argv) {
       fragmentsB += static_cast<double>(kyvitest::LineFragments(pb));
       share += static_cast<double>(kyvitest::DifferingPixels(pa, pb, 8)) / pixels;
       anyShare += static_cast<double>(kyvitest::DifferingPixels(pa, pb, 0)) / pixels;
+      brightA += kyvitest::BrightShare(pa);
+      brightB += kyvitest::BrightShare(pb);
+      for (int x = 0; x < width; ++x) {
+        const int inA = kyvitest::LinesInColumn(pa, x), inB = kyvitest::LinesInColumn(pb, x);
+        linesA += inA;
+        linesB += inB;
+        columnsDiffering += inA != inB ? 1.0 : 0.0;
+        linesApart += std::abs(inA - inB);
+      }
     }
+    const double columns = static_cast<double>(frames) * width;
     std::printf("frames %d\nfragments per frame: A %.1f  B %.1f  B/A %.2f\n", frames, fragmentsA / frames,
                 fragmentsB / frames, fragmentsB / std::max(fragmentsA, 1.0));
     std::printf("share of pixels differing at all: %.4f, by more than 8 levels: %.4f\n", anyShare / frames,
                 share / frames);
+    std::printf("bright share: A %.4f  B %.4f  B/A %.3f\n", brightA / frames, brightB / frames,
+                brightB / std::max(brightA, 1e-9));
+    std::printf("lines per column: A %.2f  B %.2f  B/A %.3f; columns whose count differs: %.4f, by %.2f lines on average\n",
+                linesA / columns, linesB / columns, linesB / std::max(linesA, 1e-9), columnsDiffering / columns,
+                linesApart / columns);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

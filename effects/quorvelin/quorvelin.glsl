@@ -1,11 +1,12 @@
 // ---------------------------------------------------------------- Orvo helpers
-// Shared vocabulary of the Orvo effects. Distances given in pixels become
-// texture units by dividing by the resolution.
+// Shared vocabulary of the Orvo effects. Distances are given in pixels of the
+// host's output and become texture units by dividing by its resolution, so
+// they mean the same at every render scale.
 
 // Opens an effect: the effect's uv (its displaced input coordinate), P-space
-// position, one pixel, and the input's premultiplied sample, alpha, straight
-// colour and luma there.
-#define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / resolution; vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = s4.a > 1e-4 ? s4.rgb / s4.a : vec3(0.0); float L = luma(s);
+// position, one output pixel in uv, and the input's premultiplied sample,
+// alpha, straight colour and luma there.
+#define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / outputResolution(); vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = s4.a > 1e-4 ? s4.rgb / s4.a : vec3(0.0); float L = luma(s);
 
 vec3 S(vec2 p) { return srcRGB(p); }
 
@@ -36,11 +37,11 @@ vec3 hueRGB(float h, float sat) { return hsv2rgb(vec3(fract(h), sat, 1.0)); }
 
 float contrastF(float v, float c) { return clamp((v - 0.5) * (1.0 + 2.0 * c) + 0.5, 0.0, 1.0); }
 
-// Sobel magnitude of the brightness over the 3 x 3 neighbourhood r pixels
-// apart (t: r rows up, b: r rows down).
+// Sobel magnitude of the brightness over the 3 x 3 neighbourhood r output
+// pixels apart (t: r rows up, b: r rows down).
 float edgeMag(vec2 uv, float r)
 {
-    vec2 d = r / resolution;
+    vec2 d = r / outputResolution();
     float tl = LU(uv + vec2(-d.x, d.y));
     float tc = LU(uv + vec2(0.0, d.y));
     float tr = LU(uv + vec2(d.x, d.y));
@@ -54,14 +55,14 @@ float edgeMag(vec2 uv, float r)
     return length(vec2(gx, gy));
 }
 
-// Soft blur: the centre twice, eight taps at r pixels and eight (weighted 1.5)
-// at r/2 pixels, on a ring turned off the axes.
+// Soft blur: the centre twice, eight taps at r output pixels and eight
+// (weighted 1.5) at r/2, on a ring turned off the axes.
 vec3 blurR(vec2 uv, float r)
 {
     vec3 sum = S(uv) * 2.0;
     for (int i = 0; i < 8; i++) {
         float angle = float(i) * 0.785398 + 0.39;
-        vec2 dir = vec2(cos(angle), sin(angle)) / resolution;
+        vec2 dir = vec2(cos(angle), sin(angle)) / outputResolution();
         sum += S(uv + dir * r);
         sum += S(uv + dir * r * 0.5) * 1.5;
     }
@@ -116,17 +117,21 @@ void main()
     // bounds depend on the parameters alone; a hundredth of a pixel of margin
     // keeps rounding from dropping a line that just touches.
     float rise = Height * 0.15;
-    float reach = 1.0 + 1.5 * Line + 0.01;
-    int first = (rise < 0.0 || 0.5 / n * resolution.y < reach) ? -1 : 0;
-    int last = rise < 0.0 ? 9 : int(clamp(ceil(0.5 + n * rise + n * reach / max(resolution.y, 1.0)), -1.0, 9.0));
+    // Thickness and soft edge are measured in output pixels, so a reduced
+    // render scale softens the lines instead of thickening them.
+    float outputHeight = outputResolution().y;
+    vec2 edge = bandEdges(0.4 + 1.5 * Line, 1.0 + 1.5 * Line);
+    float reach = edge.y + 0.01;
+    int first = (rise < 0.0 || 0.5 / n * outputHeight < reach) ? -1 : 0;
+    int last = rise < 0.0 ? 9 : int(clamp(ceil(0.5 + n * rise + n * reach / max(outputHeight, 1.0)), -1.0, 9.0));
     float best = 0.0;
     for (int k = first; k <= last; k++) {
         float y0 = (yi - float(k) + 0.5) / n;
         // Brightness beyond 1 (a picture whose colour exceeds its alpha)
         // lifts no further than full brightness does.
         float yl = y0 + rise * clamp(LU(vec2(uv.x, y0)), 0.0, 1.0);
-        float d = abs(uv.y - yl) * resolution.y;
-        best = max(best, 1.0 - smoothstep(0.4 + 1.5 * Line, 1.0 + 1.5 * Line, d));
+        float d = abs(uv.y - yl) * outputHeight;
+        best = max(best, 1.0 - smoothstep(edge.x, edge.y, d));
     }
     // Lines only inside the wide mask.
     best *= smoothstep(0.02, 0.25, field(uv).b);

@@ -125,8 +125,8 @@ fx::SubsystemSetup FXBase::SetupFor() {
 // set here once, memory samplers included, and frames only bind textures.
 void FXBase::SetUpMainProgram() {
   ffgl::ShaderProgram& program = MainShader();
-  main_ = {program.Location("maxUV"), program.Location("fieldTexel"), program.Location("resolution"),
-           program.Location("beatClock"), program.Location("fxInertiaPre")};
+  main_ = {program.Location("maxUV"),     program.Location("fieldTexel"),   program.Location("resolution"),
+           program.Location("beatClock"), program.Location("renderPixel"), program.Location("fxInertiaPre")};
   for (const fx::units::Sampler& sampler : fx::units::kMainSamplers)
     fx::SetSamplerUnit(program, sampler.name, static_cast<GLint>(sampler.unit));
 }
@@ -215,6 +215,8 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.renderScale = fx::RenderScale(static_cast<unsigned>(ctx.params.renderScale), width, height);
   ctx.scaled = fx::IsScaled(ctx.renderScale);
   ctx.renderSize = fx::RenderSize(width, height, ctx.renderScale);
+  ctx.renderPixelX = static_cast<float>(width) / static_cast<float>(ctx.renderSize.width);
+  ctx.renderPixelY = static_cast<float>(height) / static_cast<float>(ctx.renderSize.height);
   ctx.bigOutput = fx::IsBigOutput(genericInertia_, ctx.renderSize);
   ctx.rows = rows;
   ctx.texelX = fx::kFieldTexelX;
@@ -273,6 +275,10 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
   if (where != MainTarget::Host)
     glUniform2f(main_.resolution, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
   glUniform1f(main_.beatClock, ctx.beatClock);
+  // Offscreen and debris targets are made at the render size; the host's
+  // framebuffer is the output itself.
+  const bool atRenderSize = where != MainTarget::Host;
+  glUniform2f(main_.renderPixel, atRenderSize ? ctx.renderPixelX : 1.0f, atRenderSize ? ctx.renderPixelY : 1.0f);
   if (genericInertia_) glUniform1f(main_.fxInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
 
   // Units with nothing to show are bound to no texture, never left pointing

@@ -89,7 +89,7 @@ class FXBase : public ffglqs::Effect {
     const ffglqs::Param* renderScale = nullptr;
   };
   struct MainLocations {
-    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, fxInertiaPre = -1;
+    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, renderPixel = -1, fxInertiaPre = -1;
   };
   // Where the main pass draws this frame.
   enum class MainTarget { Host, Offscreen, Debris };

@@ -52,6 +52,11 @@ struct FrameContext {
   float renderScale = 1.0f;
   bool scaled = false;                // renderScale below 1: the main pass draws offscreen
   Size renderSize{16, 16};
+  // One render pixel in output pixels (host viewport over render size): the
+  // unit of pixel-sized measures in programs drawn at the render size, so
+  // their lines keep their thickness against the frame at any scale.
+  float renderPixelX = 1.0f;
+  float renderPixelY = 1.0f;
   bool bigOutput = false;             // inertia low-passed once per frame on the field grid
   int rows = 16;                      // field grid rows (480 columns)
   float texelX = kFieldTexelX;        // one field texel in uv

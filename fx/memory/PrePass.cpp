@@ -10,7 +10,7 @@ bool PrePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& par
   if (!program_.Compile(fragmentCode, params)) return false;
   ffgl::ShaderProgram& program = program_.Program();
   at_ = {program.Location("maxUV"), program.Location("fieldTexel"), program.Location("beatClock"),
-         program.Location("preTexel")};
+         program.Location("preTexel"), program.Location("renderPixel")};
   return true;
 }
 
@@ -45,6 +45,8 @@ void PrePass::Run(const FrameContext& ctx, float scale, int pixelCap, Size fixed
              glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);
              glUniform2f(at_.fieldTexel, ctx.texelX, ctx.texelY);
              glUniform1f(at_.beatClock, ctx.beatClock);
+             // Its resolution is the render size, whatever the pre size.
+             glUniform2f(at_.renderPixel, ctx.renderPixelX, ctx.renderPixelY);
              glUniform2f(at_.preTexel, 1.0f / static_cast<float>(size_.width),
                          1.0f / static_cast<float>(size_.height));
            });

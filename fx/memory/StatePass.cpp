@@ -68,6 +68,8 @@ void StatePass::Run(const FrameContext& ctx, float scale, int passes, GLuint pre
               {units::kState, pair_.Newest().Texture()}},
              *ctx.quad, [&] {
                glUniform1i(at_.stateIter, pass);
+               // Its resolution is the output's own size, so renderPixel is
+               // left unset: the library reads that as one output pixel.
                program_.SendKitUniforms(ctx, static_cast<float>(ctx.hostViewport.width),
                                         static_cast<float>(ctx.hostViewport.height));
                glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);

@@ -5,6 +5,10 @@ uniform vec2 maxUV;
 uniform sampler2D maskField;
 uniform vec2 fieldTexel;
 uniform float beatClock;
+// One pixel of `resolution` measured in output pixels: (1, 1) when the effect
+// draws at the host's size, (2, 2) at half size. Read it through
+// renderPixelSize(), which also covers programs that never set it.
+uniform vec2 renderPixel;
 uniform sampler2D motionField;
 uniform sampler2D physField;
 uniform sampler2D stateTex;

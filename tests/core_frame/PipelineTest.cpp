@@ -72,37 +72,6 @@ TEST_F(Pipeline, TwoInstancesTakingTurnsEachDrawWithTheirOwnSettings) {
   }
 }
 
-TEST_F(Pipeline, HalfScaleEqualsFullAtHalfSizeUpsampled) {
-  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
-  ffglhost::PluginInstance half(library, HostGL(), 64, 64);
-  ffglhost::PluginInstance full(library, HostGL(), 128, 128);
-  half.SetParameter("Render_Scale", 1.0f);  // Full, at 64 x 64
-  full.SetParameter("Render_Scale", 3.0f);  // 50 %, renders 64 x 64 and upsamples
-  half.SetParameter("Lines", 12.0f);
-  full.SetParameter("Lines", 12.0f);
-  const Image small = Frame(half, Image(64, 64, {0, 0, 0, 255}));
-  const Image big = Frame(full, Image(128, 128, {0, 0, 0, 255}));
-
-  // Linear filtering of the 64 x 64 picture at each 128 x 128 pixel centre.
-  Image expected(128, 128);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      const double sx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, 63.0);
-      const double sy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, 63.0);
-      const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-      const int x1 = std::min(x0 + 1, 63), y1 = std::min(y0 + 1, 63);
-      const double fx = sx - x0, fy = sy - y0;
-      Rgba8 out{};
-      for (std::size_t c = 0; c < 4; ++c) {
-        const double top = small.At(x0, y1)[c] * (1 - fx) + small.At(x1, y1)[c] * fx;
-        const double bottom = small.At(x0, y0)[c] * (1 - fx) + small.At(x1, y0)[c] * fx;
-        out[c] = static_cast<std::uint8_t>(std::lround(bottom * (1 - fy) + top * fy));
-      }
-      expected.Set(x, y, out);
-    }
-  EXPECT_TRUE(kyvitest::ImagesNear(big, expected, 3));
-}
-
 TEST_F(Pipeline, LinesStayInsideTheWideMaskOfAPerson) {
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
   ffglhost::PluginInstance instance(library, HostGL(), 192, 96);

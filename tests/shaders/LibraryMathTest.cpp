@@ -117,5 +117,46 @@ TEST(LibraryMath, CoordinatesSurviveAZeroHeight) {
   ExpectNear(out[0], {64.0f, 1.0f, 1.0f / 64, 0.5f}, 1e-6f, "zero height");
 }
 
+// Pixel-sized measures are in output pixels: a program drawn at half size
+// (resolution 320 x 180, render pixel 2) measures like one drawn at full
+// size (640 x 360). A band's soft edge widens by the render pixel's
+// footprint beyond one output pixel, a band thinner than 1.1 render pixels
+// at half strength is moved out to that, and nothing changes at full size,
+// for an unset render pixel (0, as in programs that never set it) or a
+// render larger than its output.
+TEST(LibraryMath, PixelMeasuresAreInOutputPixelsAtAnyRenderScale) {
+  struct Case {
+    const char* name;
+    float resolution[2];
+    float renderPixel[2];
+    Vec4 sizes;                   // renderPixelSize().y, outputResolution(), 1 / PX()
+    Vec4 edges;                   // bandEdges(1.0, 1.6), bandEdges(0.4, 1.0)
+  };
+  const Case cases[] = {
+      {"full size", {640, 360}, {1, 1}, {1, 640, 360, 360}, {1.0f, 1.6f, 0.4f, 1.0f}},
+      {"unset", {640, 360}, {0, 0}, {1, 640, 360, 360}, {1.0f, 1.6f, 0.4f, 1.0f}},
+      {"render larger than the output", {32, 16}, {0.5f, 0.5f}, {1, 32, 16, 16}, {1.0f, 1.6f, 0.4f, 1.0f}},
+      // grow 0.5; the thin band's half-strength radius 0.7 moves out to 1.1.
+      {"50 %", {320, 180}, {2, 2}, {2, 640, 360, 360}, {0.5f, 2.1f, 0.3f, 1.9f}},
+      // grow 1/6; 0.55 x 4/3 = 0.7333 moves the thin band out by 1/30.
+      {"75 %", {480, 270}, {4.0f / 3, 4.0f / 3}, {4.0f / 3, 640, 360, 360},
+       {1.0f - 1.0f / 6, 1.6f + 1.0f / 6, 0.4f - 1.0f / 6 + 1.0f / 30, 1.0f + 1.0f / 6 + 1.0f / 30}},
+  };
+  for (const Case& c : cases) {
+    const auto out = RunProbe(R"(
+vec4 probe(int i) {
+  if (i == 0) return vec4(renderPixelSize().y, outputResolution(), 1.0 / PX());
+  return vec4(bandEdges(1.0, 1.6), bandEdges(0.4, 1.0));
+})",
+                              2, {}, [&](ffgl::ShaderProgram& p) {
+                                p.Set("resolution", c.resolution[0], c.resolution[1]);
+                                if (c.renderPixel[0] > 0) p.Set("renderPixel", c.renderPixel[0], c.renderPixel[1]);
+                              });
+    ASSERT_EQ(out.size(), 2u);
+    ExpectNear(out[0], c.sizes, 1e-3f, std::string(c.name) + ", sizes");
+    ExpectNear(out[1], c.edges, 1e-5f, std::string(c.name) + ", band edges");
+  }
+}
+
 }  // namespace
 }  // namespace shadertest

@@ -8,8 +8,10 @@
 #include "fx/core/ShaderAssembly.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace shadertest {
 namespace {
@@ -55,19 +57,23 @@ std::vector<Vec4> Repeat(const Picture& row, int height) {
   return texels;
 }
 
-Image DrawSource(std::string_view source, const std::vector<Vec4>& texels, const Params& params, int height) {
-  const Texture input(kWidth, height, texels);
+// Draws at width x height; the input is kWidth texels wide. renderPixel is
+// the size of one drawn pixel in output pixels ({0, 0}: left unset).
+Image DrawSource(std::string_view source, const std::vector<Vec4>& texels, const Params& params, int height,
+                 int width = kWidth, std::array<float, 2> renderPixel = {0, 0}) {
+  const Texture input(kWidth, static_cast<int>(texels.size()) / kWidth, texels);
   const Texture maskField(8, 8, Vec4{1, 1, 1, 1});
   const Texture physField(8, 8, Vec4{0, 0, 0, 0});
   Program program(kQuorvelinParams, fx::AssembleMainProgram(source, true, true));
   EXPECT_TRUE(program.Ready());
   if (!program.Ready()) return {};
-  return program.Render(kWidth, height,
+  return program.Render(width, height,
                         {{kInputUnit, input.Id()}, {kMaskFieldUnit, maskField.Id()}, {kPhysFieldUnit, physField.Id()}},
                         [&](ffgl::ShaderProgram& p) {
                           for (const auto& [name, value] : params) p.Set(name, value);
                           p.Set("fieldTexel", 1.0f / 480, 1.0f / 270);
                           p.Set("fxInertiaPre", 0.0f);
+                          if (renderPixel[0] > 0) p.Set("renderPixel", renderPixel[0], renderPixel[1]);
                         });
 }
 
@@ -290,6 +296,72 @@ TEST(Quorvelin, VisitingOnlyTheSlotsThatCanReachAPixelDrawsTheSamePicture) {
     const Image bounded = DrawSource(quorvelin::EffectSource(), c.input, c.params, c.height);
     const Image full = DrawSource(everyCandidate, c.input, c.params, c.height);
     ExpectImagesNear(bounded, full, 0.0f, c.name);
+  }
+}
+
+// The picture as the frame's blit shows a smaller render: linear filtering
+// at every output pixel centre, clamped at the edges.
+Image Upsampled(const Image& small, int width, int height) {
+  const auto at = [&](double s, int size) {
+    const double t = std::clamp(s, 0.0, size - 1.0);
+    const int i = std::min(static_cast<int>(t), size - 2);
+    return std::pair{i, t - i};
+  };
+  Image big{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto [x0, fx] = at((x + 0.5) * small.width / width - 0.5, small.width);
+      const auto [y0, fy] = at((y + 0.5) * small.height / height - 0.5, small.height);
+      Vec4 out{};
+      for (int c = 0; c < 4; ++c) {
+        const double bottom = small.At(x0, y0)[c] * (1 - fx) + small.At(x0 + 1, y0)[c] * fx;
+        const double top = small.At(x0, y0 + 1)[c] * (1 - fx) + small.At(x0 + 1, y0 + 1)[c] * fx;
+        out[c] = static_cast<float>(bottom * (1 - fy) + top * fy);
+      }
+      big.texels.push_back(out);
+    }
+  return big;
+}
+
+// Black input, 70 lines over 400 output rows, drawn at a reduced render
+// scale and scaled up. Measured in output pixels the lines keep their place
+// and thickness and only grow soft edges: each column still crosses 70
+// separate lines, and the bright share is 70 lines times the width a line
+// has at half strength over 400 rows. That width is inner + outer edge,
+// 1.4 + 3 x Line pixels, but never less than 1.1 render pixels: at 50 % a
+// hairline is drawn 2.2 output pixels wide rather than fading whenever it
+// falls between two render rows. Drawn in render pixels instead, a line at
+// 50 % is twice as thick and the lines run into each other.
+TEST(Quorvelin, ReducedRenderScalesDrawTheSameLinesOnlySofter) {
+  struct Case {
+    const char* name;
+    float scale;
+    float line;
+    double halfStrengthWidth;  // output pixels
+  };
+  const Case cases[] = {
+      {"Full", 1.0f, 0.4f, 2.6},        {"75 %", 0.75f, 0.4f, 2.6},      {"50 %", 0.5f, 0.4f, 2.6},
+      {"75 %, hairlines", 0.75f, 0.0f, 1.4667}, {"50 %, hairlines", 0.5f, 0.0f, 2.2},
+  };
+  const std::vector<Vec4> black = Repeat(Flat({0, 0, 0, 1}), kHeight);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int width = static_cast<int>(std::lround(kWidth * c.scale));
+    const int height = static_cast<int>(std::lround(kHeight * c.scale));
+    const Image small =
+        DrawSource(quorvelin::EffectSource(), black, With(Defaults(), {{"Line", c.line}}), height, width,
+                   {static_cast<float>(kWidth) / static_cast<float>(width),
+                    static_cast<float>(kHeight) / static_cast<float>(height)});
+    ASSERT_EQ(small.height, height);
+    const Image shown = Upsampled(small, kWidth, kHeight);
+    long bright = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const auto runs = LitRuns(shown, x);
+      EXPECT_EQ(runs.size(), 70u) << "column " << x;
+      for (const auto& [first, last] : runs) bright += last - first + 1;
+    }
+    const double share = static_cast<double>(bright) / (kWidth * kHeight);
+    EXPECT_NEAR(share / (70 * c.halfStrengthWidth / kHeight), 1.0, 0.2) << "bright share " << share;
   }
 }
 

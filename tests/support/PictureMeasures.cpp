@@ -5,16 +5,21 @@
 
 namespace kyvitest {
 
+namespace {
+
+bool Bright(const ffglhost::Image& image, int x, int y) {
+  const ffglhost::Rgba8 p = image.At(x, y);
+  return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
+}
+
+}  // namespace
+
 long LineFragments(const ffglhost::Image& image) {
   long count = 0;
   for (int y = 0; y < image.height; ++y) {
     int run = 0;
     for (int x = 0; x <= image.width; ++x) {
-      bool bright = false;
-      if (x < image.width) {
-        const ffglhost::Rgba8 p = image.At(x, y);
-        bright = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] >= 128.0;
-      }
+      const bool bright = x < image.width && Bright(image, x, y);
       if (bright) {
         ++run;
         continue;
@@ -24,6 +29,25 @@ long LineFragments(const ffglhost::Image& image) {
     }
   }
   return count;
+}
+
+double BrightShare(const ffglhost::Image& image) {
+  if (image.Empty()) return 0.0;
+  long bright = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) bright += Bright(image, x, y) ? 1 : 0;
+  return static_cast<double>(bright) / (static_cast<double>(image.width) * image.height);
+}
+
+int LinesInColumn(const ffglhost::Image& image, int x) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 0; y < image.height; ++y) {
+    const bool bright = Bright(image, x, y);
+    if (bright && !inLine) ++lines;
+    inLine = bright;
+  }
+  return lines;
 }
 
 long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int levels) {

@@ -14,6 +14,13 @@ namespace kyvitest {
 // runs of at most 3 pixels: what thin lines leave when they break up.
 long LineFragments(const ffglhost::Image& image);
 
+// Share of all pixels that are bright (luma over black at least 128); 0 for
+// an empty picture.
+double BrightShare(const ffglhost::Image& image);
+
+// Separate bright runs down one column: the lines that cross it.
+int LinesInColumn(const ffglhost::Image& image, int x);
+
 // Pixels where any channel differs by more than `levels`; -1 when the sizes
 // differ.
 long DifferingPixels(const ffglhost::Image& a, const ffglhost::Image& b, int levels);

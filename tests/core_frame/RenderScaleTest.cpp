@@ -1,0 +1,155 @@
+// Render scale through the headless host: a full-size frame is pinned to the
+// exact pictures it has always drawn, and a reduced scale draws the same
+// lines, only softer.
+#include "host/render/DemoClip.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/PictureMeasures.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ffglhost::Image;
+
+class RenderScale : public kyvitest::HostTest {
+ protected:
+  static void SetUpTestSuite() {
+    // The studio light's edge drifts with the plugin clock: following host
+    // time makes every frame reproducible.
+    setenv("FX_DEMO_CLOCK", "1", 1);
+    HostTest::SetUpTestSuite();
+  }
+};
+
+std::uint64_t Fnv1a(const Image& image) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t byte : image.pixels) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
+  return text;
+}
+
+// Pictures drawn at full size (Full, or Auto at or below a 4K area, which
+// renders every pixel) must not move by a single level when the scaled path
+// changes: each case's checksum is that of the pictures drawn before render
+// scale learnt to keep the look.
+TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<std::pair<const char*, const char*>> settings;
+    int frames;  // the demo clip from 1 s at 30 fps; the last frame is checked
+    std::uint64_t checksum;
+  };
+  const Case cases[] = {
+      {"Full, defaults", 160, 90, {{"Render_Scale", "Full"}}, 1, 0x7b20ac6118797cfa},
+      {"Auto, thin lines lifted high, coloured", 192, 108,
+       {{"Lines", "120"}, {"Line", "0"}, {"Height", "1"}, {"Hue", "0.6"}, {"Saturation", "0.7"}}, 1, 0x82508ccf07788442},
+      {"Auto, few thick lines, Volume 3D, Mix 0.7", 128, 96,
+       {{"Lines", "40"}, {"Line", "1"}, {"Height", "0.8"}, {"Volume_3D", "0.6"}, {"Mix", "0.7"}}, 1, 0x0baf87619416c67c},
+      {"Full, person, motion reveal, studio 3D, debris", 160, 90,
+       {{"Render_Scale", "Full"}, {"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Motion", "0.5"},
+        {"Studio_3D", "0.8"}, {"Material", "Sparks"}, {"Debris", "1"}},
+       10, 0x0bf5ec1329f3c49e},
+  };
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ffglhost::PluginInstance instance(library, HostGL(), c.width, c.height);
+    for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
+    Image output;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      const double time = 1.0 + frame / 30.0;
+      output = Frame(instance, ffglrender::DemoFrame(time, c.width, c.height), time);
+    }
+    EXPECT_EQ(Hex(Fnv1a(output)), Hex(c.checksum));
+  }
+}
+
+// Thin lines on a known picture: black, 70 lines over 400 rows, so lines fall
+// at every phase of the render rows. At each scale every column must still
+// cross 70 separate lines, and the bright share must stay near 70 lines of
+// 2.6 pixels at half strength (inner + outer edge at Line 0.4) over 400 rows,
+// whether the frame is drawn offscreen or into the debris target (debris on,
+// nothing breaking off a full-frame scope).
+TEST_F(RenderScale, ReducedScalesDrawTheSameLinesOnlySofter) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+  };
+  const Case cases[] = {
+      {"Full", {{"Render_Scale", "Full"}}},
+      {"75%", {{"Render_Scale", "75%"}}},
+      {"50%", {{"Render_Scale", "50%"}}},
+      {"50%, debris target", {{"Render_Scale", "50%"}, {"Material", "Sparks"}, {"Debris", "1"}}},
+  };
+  constexpr int kWidth = 48, kHeight = 400;
+  const double expectedShare = 70 * 2.6 / kHeight;
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ffglhost::PluginInstance instance(library, HostGL(), kWidth, kHeight);
+    for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
+    const Image output = Frame(instance, Image(kWidth, kHeight, {0, 0, 0, 255}));
+    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(kyvitest::LinesInColumn(output, x), 70) << "column " << x;
+    EXPECT_NEAR(kyvitest::BrightShare(output) / expectedShare, 1.0, 0.2);
+  }
+}
+
+// The offscreen picture reaches the host through linear filtering: an effect
+// that measures nothing in pixels (the probe passes its input through) draws
+// at 50 % of 128 x 128 exactly what it draws at 64 x 64, scaled up. The
+// input repeats each texel of a 64 x 64 pattern 2 x 2, so the 64 x 64 render
+// samples it without blending.
+TEST_F(RenderScale, HalfScaleEqualsFullAtHalfSizeUpsampled) {
+  ffglhost::PluginLibrary library(kyvitest::FieldProbePath());
+  ffglhost::PluginInstance atHalfSize(library, HostGL(), 64, 64);
+  ffglhost::PluginInstance scaled(library, HostGL(), 128, 128);
+  atHalfSize.SetParameterText("Render_Scale", "Full");
+  scaled.SetParameterText("Render_Scale", "50%");
+  const Image pattern = kyvitest::PatternImage(64, 64);
+  Image doubled(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) doubled.Set(x, y, pattern.At(x / 2, y / 2));
+  const Image small = Frame(atHalfSize, pattern);
+  const Image big = Frame(scaled, doubled);
+
+  // Linear filtering of the 64 x 64 picture at each 128 x 128 pixel centre.
+  Image expected(128, 128);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const double sx = std::clamp((x + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const double sy = std::clamp((y + 0.5) / 2.0 - 0.5, 0.0, 63.0);
+      const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
+      const int x1 = std::min(x0 + 1, 63), y1 = std::min(y0 + 1, 63);
+      const double fx = sx - x0, fy = sy - y0;
+      ffglhost::Rgba8 out{};
+      for (std::size_t c = 0; c < 4; ++c) {
+        const double top = small.At(x0, y1)[c] * (1 - fx) + small.At(x1, y1)[c] * fx;
+        const double bottom = small.At(x0, y0)[c] * (1 - fx) + small.At(x1, y0)[c] * fx;
+        out[c] = static_cast<std::uint8_t>(std::lround(bottom * (1 - fy) + top * fy));
+      }
+      expected.Set(x, y, out);
+    }
+  EXPECT_TRUE(kyvitest::ImagesNear(big, expected, 3));
+}
+
+}  // namespace
