@@ -47,11 +47,24 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
+// The software renderer the checksums below were taken on. Its shaders are
+// compiled for the processor at hand, and one with other vector or fused
+// multiply-add units may round a few edge pixels a level the other way: the
+// exact pins hold only where the arithmetic is the same.
+bool SameArithmeticAsThePins(const std::string& renderer) {
+  if (renderer.find("llvmpipe (LLVM 15.0.6, 256 bits)") == std::string::npos) return false;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512f");
+}
+
 // Pictures drawn at full size (Full, or Auto at or below a 4K area, which
 // renders every pixel) must not move by a single level when the scaled path
 // changes: each case's checksum is that of the pictures drawn before render
 // scale learnt to keep the look.
 TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
+  if (!SameArithmeticAsThePins(HostGL().Renderer()))
+    GTEST_SKIP() << "checksums were taken on llvmpipe (LLVM 15.0.6, 256 bits) with AVX-512 and FMA; this is "
+                 << HostGL().Renderer();
   struct Case {
     const char* name;
     int width, height;
