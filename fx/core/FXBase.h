@@ -69,6 +69,12 @@ class FXBase : public ffglqs::Effect {
   GLuint PhysicsFieldTexture() const { return frame_.physField; }
   GLuint RevealFieldTexture() const { return frame_.revealField; }
   GLuint CurrentInputTexture() const { return frame_.currentInput; }
+  // One texel: r frames the temporal passes still warm up (2 at a restart),
+  // g, b and a the cut detector's shares (see cut_decision.glsl).
+  GLuint RestartStateTexture() const { return frame_.restartState; }
+  // The debris pieces' state texture k (0..3) as the last debris frame left
+  // it; 0 before the first.
+  GLuint DebrisStateTexture(int k) const { return debris_.HasStateTextures() ? debris_.StateTexture(k) : 0; }
   float FrameStepSeconds() const { return fields_.FrameStep(); }
   fx::Size OffscreenSize() const { return offscreenSize_; }
   int FieldGridRows() const { return fields_.Rows(); }

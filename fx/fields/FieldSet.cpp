@@ -19,11 +19,12 @@ bool FieldSet::Init() {
   if (!physics_.CompilePhysics()) return false;
   if (!inputStabilisation_.Compile() || !fieldStabilisation_.Compile()) return false;
   if (genericInertia_ && !physics_.CompileInertia()) return false;
-  return true;
+  return cuts_.Compile();
 }
 
 void FieldSet::Release() {
   ReleaseTargets();
+  cuts_.ReleaseGL();
   mask_.ReleaseGL();
   fieldStabilisation_.ReleaseGL();
   inputStabilisation_.ReleaseGL();
@@ -36,13 +37,14 @@ void FieldSet::Release() {
 }
 
 // Re-made together whenever the grid changes or the mask targets are
-// missing, so no pass ever runs on a missing target.
+// missing, so no pass ever runs on a missing target. The cut detector's
+// come new with them, so the first frame restarts every temporal pass.
 bool FieldSet::EnsureTargets(int rows) {
   if (rows_ == rows && mask_.HasTargets()) return true;
   ReleaseTargets();
   const bool made = mask_.MakeTargets(rows) && fieldStabilisation_.MakeTargets(rows) &&
                     (!frameworkMotion_ || motion_.MakeTargets(rows)) &&
-                    physics_.MakeTargets(rows, genericInertia_);
+                    physics_.MakeTargets(rows, genericInertia_) && cuts_.MakeTargets(rows);
   if (!made) {
     ReleaseTargets();
     return false;
@@ -53,6 +55,7 @@ bool FieldSet::EnsureTargets(int rows) {
 }
 
 void FieldSet::ReleaseTargets() {
+  cuts_.ReleaseTargets();
   mask_.ReleaseTargets();
   fieldStabilisation_.ReleaseTargets();
   motion_.ReleaseTargets();
@@ -70,6 +73,9 @@ void FieldSet::Prepare(FrameContext& ctx) {
   ctx.frameStep = frameStep_;
 
   plan_ = {};
+  // Decided first and read by every temporal pass of the frame.
+  plan_.cuts = cuts_.CanRun();
+  ctx.restartState = plan_.cuts ? cuts_.NextStateTexture() : cuts_.StateTexture();
   plan_.keep = KeepFactor(ctx.params.edgeSmooth, ctx.previousStep);
   plan_.decay = DecayFactor(ctx.params.motionDecay, ctx.previousStep);
   ctx.currentInput = ctx.hostInput;
@@ -123,7 +129,8 @@ void FieldSet::PlanStab(FrameContext& ctx) {
 }
 
 bool FieldSet::RunStab(const FrameContext& ctx) {
-  if (!plan_.stabilise) return false;
+  if (plan_.cuts) cuts_.Run(ctx);
+  if (!plan_.stabilise) return plan_.cuts;
   inputStabilisation_.Run(ctx, 1.0f - plan_.keep);
   if (plan_.reveal)
     reveal_.Run({.newestStabilised = inputStabilisation_.NewestTexture(),
@@ -132,7 +139,8 @@ bool FieldSet::RunStab(const FrameContext& ctx) {
                  .height = plan_.stabHeight,
                  .motionSens = ctx.params.motionSens,
                  .decay = plan_.decay,
-                 .stabilisedInputWarmCounter = inputStabilisation_.WarmCounter()},
+                 .stabilisedInputWarmCounter = inputStabilisation_.WarmCounter(),
+                 .restartState = ctx.restartState},
                 *ctx.quad);
   return true;
 }

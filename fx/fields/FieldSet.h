@@ -1,7 +1,10 @@
-// All analysis passes of a frame, owned together: input stabilisation and
-// the reveal history (the stab group), then the mask field with its blurs,
-// field stabilisation, motion and physics on the field grid (the fields
-// group). FXBase holds one and calls it in this order each frame:
+// All analysis passes of a frame, owned together: the cut detector, input
+// stabilisation and the reveal history (the stab group), then the mask
+// field with its blurs, field stabilisation, motion and physics on the field
+// grid (the fields group). The cut detector runs first: every pass after it
+// that carries state from frame to frame restarts through the state it
+// writes, at set-up and at a cut alike. FXBase holds one and calls it in
+// this order each frame:
 //   EnsureTargets(rows)  - false: the frame fails (nothing drawn)
 //   Prepare(ctx)         - decides the frame's passes, makes what they need
 //                          and fills the context's textures and frame steps
@@ -10,6 +13,7 @@
 // that fails (reveal history) only skips its pass until Release().
 #pragma once
 
+#include "fx/fields/CutDetector.h"
 #include "fx/fields/MaskField.h"
 #include "fx/fields/MotionField.h"
 #include "fx/fields/PhysicsField.h"
@@ -40,7 +44,7 @@ class FieldSet {
   // True when it drew (the viewport is then left at a target's size).
   bool RunStab(const FrameContext& ctx);
   // Whether RunStab draws this frame (known once Prepare has run).
-  bool StabPlanned() const { return plan_.stabilise; }
+  bool StabPlanned() const { return plan_.cuts || plan_.stabilise; }
   // Leaves the viewport at the field grid's size.
   void RunFields(const FrameContext& ctx);
 
@@ -49,6 +53,7 @@ class FieldSet {
 
  private:
   struct Plan {
+    bool cuts = false;
     bool stabilise = false;
     bool reveal = false;
     GLuint stabWidth = 0, stabHeight = 0;
@@ -63,6 +68,7 @@ class FieldSet {
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
 
+  CutDetector cuts_;
   MaskField mask_;
   FieldStabilisation fieldStabilisation_;
   InputStabilisation inputStabilisation_;

@@ -10,7 +10,7 @@ enum Uniform : std::size_t { kMaxUV, kFieldTexel, kSens, kDecay, kWarm };
 }  // namespace
 
 bool MotionField::Compile() {
-  return program_.Compile(fieldsglsl::motion, {"inputTexture", "prevTex"},
+  return program_.Compile(fieldsglsl::motion, {"inputTexture", "prevTex", "restartTex"},
                           {"maxUV", "fieldTexel", "sens", "decay", "warm"});
 }
 
@@ -33,7 +33,7 @@ void MotionField::Run(const FrameContext& frame, const MotionInputs& inputs) {
   // A pair that could not be made is never drawn into; the next ensure step
   // makes it again.
   if (!CanRun()) return;
-  program_.Draw(pair_.Other(), {frame.currentInput, pair_.Newest().Texture()}, *frame.quad, [&] {
+  program_.Draw(pair_.Other(), {frame.currentInput, pair_.Newest().Texture(), frame.restartState}, *frame.quad, [&] {
     program_.Set2f(kMaxUV, frame.maxUVx, frame.maxUVy);
     program_.Set2f(kFieldTexel, frame.texelX, frame.texelY);
     program_.Set1f(kSens, inputs.sensitivity);

@@ -41,7 +41,8 @@ ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTa
 }  // namespace
 
 bool PhysicsField::CompilePhysics() {
-  return physicsProgram_.Compile(fieldsglsl::physics, {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex"},
+  return physicsProgram_.Compile(fieldsglsl::physics,
+                                 {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
                                  {"fieldTexel", "dt", "warm", "inertia", "texelAspect"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
          levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
@@ -180,7 +181,7 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   // colour attachments of the pair's framebuffer.
   physicsProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]),
                        {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(), coarse_[1].Texture(),
-                        gradient_.Texture()},
+                        gradient_.Texture(), frame.restartState},
                        quad, [&] {
                          physicsProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);
                          physicsProgram_.Set1f(kDt, frameStep);

@@ -17,7 +17,8 @@ bool RevealHistory::EnsureProgram() {
   if (program_.IsReady() && changeProgram_.IsReady()) return true;
   if (compileFailed_) return false;
   if (!changeProgram_.Compile(fieldsglsl::motion_change, {"curTex", "prevTex"}, {"thr"}) ||
-      !program_.Compile(fieldsglsl::motion_history, {"changeTex", "histTex"}, {"texel", "decay", "warm"})) {
+      !program_.Compile(fieldsglsl::motion_history, {"changeTex", "histTex", "restartTex"},
+                        {"texel", "decay", "warm"})) {
     changeProgram_.Release();
     program_.Release();
     compileFailed_ = true;
@@ -53,7 +54,7 @@ void RevealHistory::Run(const RevealInputs& in, const ffgl::ScreenQuad& quad) {
   changeProgram_.Draw(change_, {in.newestStabilised, in.previousStabilised}, quad,
                       [&] { changeProgram_.Set1f(kThr, 0.14f - 0.11f * in.motionSens); });
   const GLuint history = pair_.Newest().Texture();
-  program_.Draw(pair_.Other(), {change_.Texture(), history}, quad, [&] {
+  program_.Draw(pair_.Other(), {change_.Texture(), history, in.restartState}, quad, [&] {
     program_.Set2f(kTexel, 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
     program_.Set1f(kDecay, in.decay);
     program_.Set1f(kWarm, warm);

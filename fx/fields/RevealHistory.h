@@ -21,6 +21,7 @@ struct RevealInputs {
   float motionSens = 0.6f;        // 0..1; higher counts smaller changes
   float decay = 0.92f;            // per-frame trail factor (DecayFactor)
   int stabilisedInputWarmCounter = 0;
+  GLuint restartState = 0;        // the frame's (FrameContext::restartState)
 };
 
 class RevealHistory {

@@ -11,7 +11,7 @@ enum Uniform : std::size_t { kAmin, kWarm };
 }  // namespace
 
 bool InputStabilisation::Compile() {
-  return program_.Compile(fieldsglsl::stabilise_input, {"inputTexture", "prevTex"}, {"amin", "warm"});
+  return program_.Compile(fieldsglsl::stabilise_input, {"inputTexture", "prevTex", "restartTex"}, {"amin", "warm"});
 }
 
 void InputStabilisation::ReleaseGL() {
@@ -37,7 +37,7 @@ void InputStabilisation::ReleaseTargets() {
 }
 
 void InputStabilisation::Run(const FrameContext& ctx, float amin) {
-  program_.Draw(pair_.Other(), {ctx.hostInput, pair_.Newest().Texture()}, *ctx.quad, [&] {
+  program_.Draw(pair_.Other(), {ctx.hostInput, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
     program_.Set1f(kAmin, amin);
     program_.Set1f(kWarm, warmUp_.Warm());
   });
@@ -46,7 +46,7 @@ void InputStabilisation::Run(const FrameContext& ctx, float amin) {
 }
 
 bool FieldStabilisation::Compile() {
-  return program_.Compile(fieldsglsl::stabilise_field, {"curTex", "prevTex"}, {"amin", "warm"});
+  return program_.Compile(fieldsglsl::stabilise_field, {"curTex", "prevTex", "restartTex"}, {"amin", "warm"});
 }
 
 bool FieldStabilisation::MakeTargets(int rows) {
@@ -62,7 +62,7 @@ void FieldStabilisation::ReleaseGL() {
 }
 
 void FieldStabilisation::Run(const FrameContext& ctx, GLuint rawMaskField, float amin) {
-  program_.Draw(pair_.Other(), {rawMaskField, pair_.Newest().Texture()}, *ctx.quad, [&] {
+  program_.Draw(pair_.Other(), {rawMaskField, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
     program_.Set1f(kAmin, amin);
     program_.Set1f(kWarm, warmUp_.Warm());
   });

@@ -1,5 +1,5 @@
 #version 410 core
-// needs: library_luma.glsl
+// needs: library_luma.glsl temporal_restart.glsl
 // Where the picture moves on the field grid: the raw change of this frame's
 // cell luma against the one the previous frame stored, and a history that
 // spreads to the neighbours and fades instead of sticking.
@@ -28,18 +28,20 @@ void main()
     vec2 o = fieldTexel * 0.25;
     float lc = 0.25 * (lumaAt(vec2(-o.x, -o.y)) + lumaAt(vec2(o.x, -o.y))
                        + lumaAt(vec2(-o.x, o.y)) + lumaAt(vec2(o.x, o.y)));
-    vec4 prev = texture(prevTex, uv);
+    bool kept = fxHistoryKept();
+    vec4 prev = kept ? texture(prevTex, uv) : vec4(0.0);
 
     // Higher sensitivity, lower threshold.
     float thr = mix(0.14, 0.012, sens);
     float change = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - prev.b));
     // A selection, so a stale or broken history cannot leak in while warming up.
-    float raw = warm > 0.5 ? change : 0.0;
+    float raw = fxWarm(warm) ? change : 0.0;
 
-    float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r
-                       + texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r
-                       + texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r
-                       + texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+    float nb = kept ? 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r
+                              + texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r
+                              + texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r
+                              + texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r)
+                    : 0.0;
     float hist = max(raw, mix(prev.r, nb, 0.5) * decay);
     fragColor = vec4(hist, raw, lc, 1.0);
 }

@@ -1,4 +1,5 @@
 #version 410 core
+// needs: temporal_restart.glsl
 // Motion at the stabilisation size for the motion reveal: a texel moves when
 // most of its 3 x 3 neighbourhood changed since the previous frame, so single
 // noisy pixels do not reveal the effect; the trail blurs and fades.
@@ -26,15 +27,16 @@ void main()
               + 2.0 * texture(changeTex, uv + vec2(-half_.x, texel.y)).r
               + texture(changeTex, uv + texel).r;
     // A selection, so the stale frames of a fresh pair cannot count as motion.
-    float raw = warm > 0.5 ? smoothstep(2.5, 5.0, n) : 0.0;
+    float raw = fxWarm(warm) ? smoothstep(2.5, 5.0, n) : 0.0;
 
     ivec2 here = ivec2(gl_FragCoord.xy);
     ivec2 last = textureSize(histTex, 0) - 1;
-    float hb = 0.5 * texelFetch(histTex, here, 0).r
-               + 0.125 * (texelFetch(histTex, min(here + ivec2(2, 0), last), 0).r
-                          + texelFetch(histTex, max(here - ivec2(2, 0), ivec2(0)), 0).r
-                          + texelFetch(histTex, min(here + ivec2(0, 2), last), 0).r
-                          + texelFetch(histTex, max(here - ivec2(0, 2), ivec2(0)), 0).r);
+    float hb = fxHistoryKept() ? 0.5 * texelFetch(histTex, here, 0).r
+                                     + 0.125 * (texelFetch(histTex, min(here + ivec2(2, 0), last), 0).r
+                                                + texelFetch(histTex, max(here - ivec2(2, 0), ivec2(0)), 0).r
+                                                + texelFetch(histTex, min(here + ivec2(0, 2), last), 0).r
+                                                + texelFetch(histTex, max(here - ivec2(0, 2), ivec2(0)), 0).r)
+                               : 0.0;
     float h = max(raw, hb * decay);
     fragColor = vec4(h, raw, 0.0, 1.0);
 }

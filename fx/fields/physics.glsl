@@ -1,4 +1,5 @@
 #version 410 core
+// needs: temporal_restart.glsl
 // Body motion physics on the field grid, solved once and written to both
 // targets of the pair at once:
 //   target 0 (physTex):  body velocity (rg, uv per second), spring displacement (ba, uv);
@@ -108,7 +109,7 @@ vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out fl
 void main()
 {
     vec2 e = fieldTexel;
-    bool warmed = warm > 0.5;
+    bool warmed = fxWarm(warm);
     vec4 here = texture(fieldTex, uv);
     vec4 coarse = texture(coarseTex, uv);
 

@@ -1,4 +1,5 @@
 #version 410 core
+// needs: temporal_restart.glsl
 // Steadies all four mask-field channels over time; a large change in a
 // channel is followed at once so real motion is not smeared.
 in vec2 uv;
@@ -13,5 +14,5 @@ void main()
     vec4 cur = texture(curTex, uv);
     vec4 prev = texture(prevTex, uv);
     vec4 w = clamp(amin + smoothstep(vec4(0.06), vec4(0.35), abs(cur - prev)), 0.0, 1.0);
-    fragColor = warm > 0.5 ? mix(prev, cur, w) : cur;
+    fragColor = fxWarm(warm) ? mix(prev, cur, w) : cur;
 }

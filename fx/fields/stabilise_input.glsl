@@ -1,4 +1,5 @@
 #version 410 core
+// needs: temporal_restart.glsl
 // Steadies the input's alpha over time: small alpha changes follow the
 // previous frame, large ones are taken at once. Colour is always the newest
 // available, premultiplied again with the steadied alpha.
@@ -12,9 +13,9 @@ uniform float warm;
 void main()
 {
     vec4 cur = texture(inputTexture, uv);
-    vec4 prev = texture(prevTex, uv);
+    vec4 prev = fxHistoryKept() ? texture(prevTex, uv) : vec4(0.0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(cur.a - prev.a)), 0.0, 1.0);
-    float steadied = warm > 0.5 ? mix(prev.a, cur.a, k) : cur.a;
+    float steadied = fxWarm(warm) ? mix(prev.a, cur.a, k) : cur.a;
     vec3 rgb = vec3(0.0);
     if (cur.a > 0.02) {
         rgb = cur.rgb / cur.a;

@@ -74,6 +74,10 @@ struct FrameContext {
   GLuint physField = 0;     // newest physics displacement (physTex)
   GLuint revealField = 0;   // newest reveal trail; 0 when none exists
   GLuint inertiaField = 0;  // low-passed displacement on big outputs, else 0
+  // This frame's restart state (one texel, see temporal_restart.glsl),
+  // written before any pass that carries state from frame to frame reads
+  // it; 0 = none, which restarts nothing.
+  GLuint restartState = 0;
 
   // Clocks.
   double hostTime = 0.0;              // seconds, from the host

@@ -1,6 +1,9 @@
 // Temporal passes keep two targets: the newest result and the one written
-// next. A warm-up counter keeps the first two runs after a (re)start from
-// reading stale history.
+// next. A warm-up counter keeps the first two runs after a (re)start of the
+// pass from reading stale history. Restarts of the whole frame (set-up, a
+// cut in the picture) reach a pass's shader through the frame's restart
+// state instead (FrameContext::restartState, read with
+// temporal_restart.glsl); the pass is warm once both are.
 #pragma once
 
 #include "fx/gpu/RenderTarget.h"

@@ -2,6 +2,8 @@
 
 #include "kyvi_fx_glsl.h"
 
+#include <vector>
+
 namespace fx::shaders {
 
 std::span<const GlslFile> LibraryFiles() {
@@ -26,8 +28,17 @@ const std::string& CommonLibrary() {
   return text;
 }
 
+std::span<const GlslFile> PassLibraryFiles() {
+  static const std::vector<GlslFile> files = [] {
+    std::vector<GlslFile> all(LibraryFiles().begin(), LibraryFiles().end());
+    all.push_back({"temporal_restart.glsl", fxlibglsl::temporal_restart});
+    return all;
+  }();
+  return files;
+}
+
 JoinedGlsl PassShaderWithNeeds(std::string_view name, std::string_view shader) {
-  return WithNeeds(name, shader, LibraryFiles());
+  return WithNeeds(name, shader, PassLibraryFiles());
 }
 
 std::string_view SafeMathBlock() { return fxlibglsl::assembly_safe_math; }

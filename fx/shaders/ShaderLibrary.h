@@ -20,8 +20,13 @@ const std::string& CommonLibrary();
 // The library files, by the names needs lines use.
 std::span<const GlslFile> LibraryFiles();
 
-// A pass shader with the library files it needs put in after its #version
-// line; an error names the shader and the missing or circular need.
+// The library files and those only framework passes need (never part of an
+// effect's program): temporal_restart.glsl.
+std::span<const GlslFile> PassLibraryFiles();
+
+// A pass shader with the files of PassLibraryFiles() it needs put in after
+// its #version line; an error names the shader and the missing or circular
+// need.
 JoinedGlsl PassShaderWithNeeds(std::string_view name, std::string_view shader);
 
 // Guarded forms of fragile built-ins (fxPow, fxSqrt, ...). Never itself

@@ -40,6 +40,61 @@ Image DiscPicture(int width, int height, double centreX, double centreY, double 
   return image;
 }
 
+namespace {
+
+std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+
+double Lattice(int seed, int x, int y) {
+  const std::uint32_t h = Mix(static_cast<std::uint32_t>(seed) * 0x9e3779b9U ^
+                              Mix(static_cast<std::uint32_t>(x) * 0x85ebca6bU ^ static_cast<std::uint32_t>(y)));
+  return static_cast<double>(h) / 4294967296.0;
+}
+
+double ValueNoise(int seed, double x, double y) {
+  const double fx = std::floor(x), fy = std::floor(y);
+  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
+  const double tx = smooth(x - fx), ty = smooth(y - fy);
+  const double bottom = Lattice(seed, ix, iy) + (Lattice(seed, ix + 1, iy) - Lattice(seed, ix, iy)) * tx;
+  const double top = Lattice(seed, ix, iy + 1) + (Lattice(seed, ix + 1, iy + 1) - Lattice(seed, ix, iy + 1)) * tx;
+  return bottom + (top - bottom) * ty;
+}
+
+}  // namespace
+
+double TextureAt(int seed, double x, double y) {
+  double sum = 0.0, weights = 0.0, scale = 48.0, weight = 1.0;
+  for (int octave = 0; octave < 5; ++octave) {
+    sum += weight * ValueNoise(seed * 7 + octave, x / scale, y / scale);
+    weights += weight;
+    scale *= 0.5;
+    weight *= 0.6;
+  }
+  return sum / weights;
+}
+
+Image TexturedPicture(int width, int height, int seed, int offsetX, int offsetY) {
+  Image image(width, height);
+  const double tint[3] = {0.8 + 0.2 * Lattice(seed, 1, 0), 0.8 + 0.2 * Lattice(seed, 2, 0),
+                          0.8 + 0.2 * Lattice(seed, 3, 0)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double value = TextureAt(seed, x + offsetX, y + offsetY);
+      Rgba8 colour{0, 0, 0, 255};
+      for (std::size_t c = 0; c < 3; ++c)
+        colour[c] = static_cast<std::uint8_t>(std::lround(std::clamp(value * tint[c], 0.0, 1.0) * 255.0));
+      image.Set(x, y, colour);
+    }
+  return image;
+}
+
 int MaxDifference(const Image& a, const Image& b) {
   int worst = 0;
   for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)

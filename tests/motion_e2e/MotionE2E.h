@@ -48,6 +48,16 @@ Image BarPicture(int width, int height, int x0, int barWidth, int barRows, std::
 Image DiscPicture(int width, int height, double centreX, double centreY, double radius, std::uint8_t grey,
                   double rim = 1.0);
 
+// A point of an endless textured plane: value noise over five octaves, from
+// blobs some 48 pixels wide down to a grain of 3, in 0..1. Each seed is
+// another, unrelated plane.
+double TextureAt(int seed, double x, double y);
+
+// An opaque picture cut from plane `seed`: pixel (x, y) shows the plane at
+// (x + offsetX, y + offsetY), so a moving offset is a camera pan. Tinted by
+// the seed, so unrelated planes differ in colour too.
+Image TexturedPicture(int width, int height, int seed, int offsetX = 0, int offsetY = 0);
+
 // The largest difference of any channel of any pixel.
 int MaxDifference(const Image& a, const Image& b);
 

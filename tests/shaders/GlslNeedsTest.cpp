@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
       {"motion_change", fieldsglsl::motion_change},
       {"motion_history", fieldsglsl::motion_history},
       {"inertia", fieldsglsl::inertia},
+      {"cut_thumbnail", fieldsglsl::cut_thumbnail},
   };
   for (const auto& [name, text] : shaders) {
     SCOPED_TRACE(name);
@@ -128,8 +130,11 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
   }
   EXPECT_EQ(Count(fxlibglsl::library_luma, "0.299, 0.587, 0.114"), 1u);
   EXPECT_EQ(Count(fxlibglsl::library_golden_taps, "2.39996"), 1u);
-  for (std::string_view pass : {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_change})
-    EXPECT_EQ(fx::shaders::NeedsOf(pass), std::vector<std::string_view>{"library_luma.glsl"});
+  for (std::string_view pass :
+       {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_change, fieldsglsl::cut_thumbnail}) {
+    const std::vector<std::string_view> needs = fx::shaders::NeedsOf(pass);
+    EXPECT_NE(std::find(needs.begin(), needs.end(), "library_luma.glsl"), needs.end());
+  }
   EXPECT_EQ(fx::shaders::NeedsOf(fieldsglsl::inertia), std::vector<std::string_view>{"library_golden_taps.glsl"});
 }
 

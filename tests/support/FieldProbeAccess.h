@@ -15,7 +15,21 @@ struct FieldCapture {
 
 class ProbeAccess {
  public:
-  enum Slot { kMask = 0, kMotion = 1, kPhysics = 2, kReveal = 3, kCurrentInput = 4, kMainUnit15 = 5 };
+  enum Slot {
+    kMask = 0,
+    kMotion = 1,
+    kPhysics = 2,
+    kReveal = 3,
+    kCurrentInput = 4,
+    kMainUnit15 = 5,
+    kRestart = 6,
+    // The debris pieces as the previous frame left them: position and
+    // velocity; life, gravity, angle, spin; size, phase, born this frame,
+    // life scale (one texel per piece).
+    kDebrisMotion = 7,
+    kDebrisLife = 8,
+    kDebrisBirth = 9,
+  };
 
   explicit ProbeAccess(const std::string& path)
       : symbols_(path), read_(symbols_.Find<ReadFn>("KyviProbeRead")), value_(symbols_.Find<ValueFn>("KyviProbeValue")) {}
