@@ -1,10 +1,11 @@
 // The input's sound, carried into a video output and trimmed to the frames
 // rendered. Copied as it is when the container can hold it; otherwise
-// decoded and re-encoded (AAC for .mp4 and .mov, Opus for .webm). Copied
-// sound is cut at whole packets (a few hundredths of a second); re-encoded
-// sound to the sample.
+// decoded and re-encoded (see AudioTranscoder). Copied sound is cut at
+// whole packets (a few hundredths of a second); re-encoded sound to the
+// sample.
 #pragma once
 
+#include "host/render/AudioTranscoder.h"
 #include "host/render/FFmpegUtil.h"
 #include "host/render/VideoWriter.h"
 
@@ -27,15 +28,19 @@ class AudioTrack final : public AudioFeed {
 
  private:
   AudioTrack() = default;
-  struct Transcoder;
-  void WritePacket(AVFormatContext* file, AVPacket& packet);
+  AVPacket* NextPacket();
+  void DropPacket();
+  double OutputSeconds(const AVPacket& packet) const;
+  void CopyUntil(AVFormatContext* file, double seconds, bool last);
+  void TranscodeUntil(AVFormatContext* file, double seconds, bool last);
+
   InputFormatPtr input_;
   int streamIndex_ = -1;
   double start_ = 0.0;
-  AVStream* output_ = nullptr;
-  std::unique_ptr<Transcoder> transcoder_;
+  AVStream* output_ = nullptr;                    // the copied stream
+  std::unique_ptr<AudioTranscoder> transcoder_;  // or the re-encoded one
   PacketPtr packet_{av_packet_alloc()};
-  bool pending_ = false;  // packet_ holds one read but not yet written
+  bool pending_ = false;  // packet_ holds one read but not yet handed on
   bool inputEnded_ = false;
   std::string description_;
 };
