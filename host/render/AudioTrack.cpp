@@ -7,7 +7,7 @@
 namespace ffglrender {
 using ffglhost::HostError;
 
-std::unique_ptr<AudioTrack> AudioTrack::Open(const std::string& input, double start) {
+std::unique_ptr<AudioTrack> AudioTrack::Open(const std::string& input, double start, double origin) {
   std::unique_ptr<AudioTrack> track(new AudioTrack());
   AVFormatContext* opened = nullptr;
   if (input.find('%') != std::string::npos || avformat_open_input(&opened, input.c_str(), nullptr, nullptr) < 0) return nullptr;
@@ -18,7 +18,8 @@ std::unique_ptr<AudioTrack> AudioTrack::Open(const std::string& input, double st
   for (unsigned i = 0; i < opened->nb_streams; ++i)
     if (static_cast<int>(i) != track->streamIndex_) opened->streams[i]->discard = AVDISCARD_ALL;
   track->start_ = start;
-  if (start > 0.0) av_seek_frame(opened, -1, static_cast<std::int64_t>(start * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
+  track->origin_ = origin;
+  if (start > 0.0) av_seek_frame(opened, -1, static_cast<std::int64_t>((origin + start) * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
   return track;
 }
 
@@ -27,7 +28,7 @@ AudioTrack::~AudioTrack() = default;
 void AudioTrack::AddStream(AVFormatContext* file) {
   const AVStream* in = input_->streams[streamIndex_];
   if (avformat_query_codec(file->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
-    transcoder_ = std::make_unique<AudioTranscoder>(*in, file, start_);
+    transcoder_ = std::make_unique<AudioTranscoder>(*in, file, start_, origin_);
     description_ = transcoder_->Description();
     return;
   }
@@ -36,7 +37,8 @@ void AudioTrack::AddStream(AVFormatContext* file) {
   const int copied = avcodec_parameters_copy(output_->codecpar, in->codecpar);
   if (copied < 0) throw HostError("audio: stream parameters (" + FFmpegError(copied) + ")");
   output_->codecpar->codec_tag = 0;
-  output_->time_base = in->time_base;
+  // Fine enough for any trim: some files count sound in whole packets.
+  output_->time_base = in->codecpar->sample_rate > 0 ? AVRational{1, in->codecpar->sample_rate} : in->time_base;
   description_ = std::string("copied ") + avcodec_get_name(in->codecpar->codec_id);
 }
 
@@ -74,26 +76,31 @@ void AudioTrack::DropPacket() {
 
 // Where a packet starts in the output, in seconds.
 double AudioTrack::OutputSeconds(const AVPacket& packet) const {
-  const AVStream* in = input_->streams[streamIndex_];
-  const std::int64_t streamStart = in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time;
-  return static_cast<double>(packet.pts - streamStart) * av_q2d(in->time_base) - start_;
+  return static_cast<double>(packet.pts) * av_q2d(input_->streams[streamIndex_]->time_base) - origin_ - start_;
 }
 
-// Whole packets: those starting inside the rendered range. Reads ahead a
-// little beyond `seconds` so that the muxer can interleave.
+// Before the stream's start: the encoder's priming, which players hide.
+bool AudioTrack::IsPriming(const AVPacket& packet) const {
+  const AVStream* in = input_->streams[streamIndex_];
+  return in->start_time != AV_NOPTS_VALUE && packet.pts < in->start_time;
+}
+
+// Whole packets, each where the larger part of it plays: a packet across
+// a frame's end waits for the next frame. Reads ahead a little beyond
+// `seconds` so that the muxer can interleave.
 void AudioTrack::CopyUntil(AVFormatContext* file, double seconds, bool) {
   const AVStream* in = input_->streams[streamIndex_];
   const double base = av_q2d(in->time_base);
+  const std::int64_t shift = std::llround((origin_ + start_) / av_q2d(output_->time_base));
   while (AVPacket* packet = NextPacket()) {
-    const double at = OutputSeconds(*packet);
-    if (at >= seconds) break;
-    const double length = static_cast<double>(packet->duration) * base;
-    if (at >= -0.5 * length && at < seconds - 0.5 * length) {
-      const std::int64_t streamStart = in->start_time == AV_NOPTS_VALUE ? 0 : in->start_time;
-      const std::int64_t shift = streamStart + static_cast<std::int64_t>(std::llround(start_ / base));
+    const double middle = OutputSeconds(*packet) + 0.5 * static_cast<double>(packet->duration) * base;
+    if (middle >= seconds) break;
+    // Priming goes along when the render starts with the sound, so that
+    // the first packet decodes whole; the output hides it as the input did.
+    if (middle >= 0.0 || (start_ == 0.0 && IsPriming(*packet))) {
+      av_packet_rescale_ts(packet, in->time_base, output_->time_base);
       packet->pts -= shift;
       if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
-      av_packet_rescale_ts(packet, in->time_base, output_->time_base);
       packet->stream_index = output_->index;
       const int written = av_interleaved_write_frame(file, packet);
       if (written < 0) throw HostError("audio: writing a packet failed (" + FFmpegError(written) + ")");

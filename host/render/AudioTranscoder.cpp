@@ -32,7 +32,7 @@ void Check(int code, const char* what) {
 
 struct AudioTranscoder::Impl {
   AVRational inputBase{1, 1};
-  std::int64_t inputStart = 0;  // the input stream's start, in its time base
+  double origin = 0.0;  // seconds on the file's clock where output time 0 - start is
   AVStream* output = nullptr;
   CodecContextPtr decoder, encoder;
   std::unique_ptr<SwrContext, SwrFree> resample;
@@ -48,9 +48,10 @@ struct AudioTranscoder::Impl {
   std::int64_t samplesOut = 0;   // samples handed to the encoder
 };
 
-AudioTranscoder::AudioTranscoder(const AVStream& in, AVFormatContext* file, double start) : m_(std::make_unique<Impl>()) {
+AudioTranscoder::AudioTranscoder(const AVStream& in, AVFormatContext* file, double start, double origin)
+    : m_(std::make_unique<Impl>()) {
   m_->inputBase = in.time_base;
-  m_->inputStart = in.start_time == AV_NOPTS_VALUE ? 0 : in.start_time;
+  m_->origin = origin;
   const char* inName = avcodec_get_name(in.codecpar->codec_id);
   const AVCodec* decoder = avcodec_find_decoder(in.codecpar->codec_id);
   if (!decoder) throw HostError(std::string("audio: no decoder for ") + inName + " (use --no-audio)");
@@ -94,7 +95,7 @@ void AudioTranscoder::Decode(const AVPacket& packet) {
   while (avcodec_receive_frame(m_->decoder.get(), m_->decoded.get()) == 0) {
     if (m_->samplesIn < 0) {
       const std::int64_t pts = m_->decoded->best_effort_timestamp;
-      const double from = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts - m_->inputStart) * av_q2d(m_->inputBase);
+      const double from = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * av_q2d(m_->inputBase) - m_->origin;
       m_->samplesIn = std::llround(from * m_->encoder->sample_rate);
     }
     Resample(*m_->decoded);

@@ -15,9 +15,10 @@ namespace ffglrender {
 class AudioTranscoder {
  public:
   // Adds the encoded stream to `file` (before its header is written).
-  // `start` is the input position of the first frame. Throws
-  // ffglhost::HostError when no decoder or encoder fits.
-  AudioTranscoder(const AVStream& input, AVFormatContext* file, double start);
+  // `start` is the input position of the first frame, in seconds from
+  // `origin` on the file's clock. Throws ffglhost::HostError when no
+  // decoder or encoder fits.
+  AudioTranscoder(const AVStream& input, AVFormatContext* file, double start, double origin);
   ~AudioTranscoder();
   AudioTranscoder(const AudioTranscoder&) = delete;
   AudioTranscoder& operator=(const AudioTranscoder&) = delete;

@@ -177,6 +177,10 @@ bool MediaReader::IsSequence() const { return impl_->sequence; }
 int MediaReader::PicturesUsed() const { return impl_->used; }
 std::optional<double> MediaReader::EndSeconds() const { return impl_->end; }
 
+double MediaReader::FirstPictureSeconds() const {
+  return impl_->origin == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(impl_->origin) * av_q2d(impl_->Stream()->time_base);
+}
+
 std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
   ffglhost::Image picture;
   if (!PictureAt(seconds, width, height, picture)) return std::nullopt;

@@ -58,6 +58,9 @@ class MediaReader {
   int PicturesUsed() const;
   // Where the input ended, in seconds; null until it has.
   std::optional<double> EndSeconds() const;
+  // Where the first picture stands on the file's own clock, in seconds: the
+  // moment other streams of the file (its sound) are timed against.
+  double FirstPictureSeconds() const;
 
  private:
   struct Impl;

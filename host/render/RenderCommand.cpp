@@ -106,7 +106,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   const Plan plan = MakePlan(o, reader.get(), guard);
   guard.Claim(NamesToClaim(plan));
   std::unique_ptr<AudioTrack> audio;
-  if (reader && !o.noAudio && !VideoContainer(plan.output).empty()) audio = AudioTrack::Open(*o.input, o.start);
+  if (reader && !o.noAudio && !VideoContainer(plan.output).empty()) audio = AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
   const Outputs outputs = OpenOutputs(plan, guard, audio.get());
 
   ffglhost::Host host;
