@@ -60,6 +60,15 @@ bool IsRgb(AVPixelFormat format) {
   return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
+// What the pictures are encoded in, for players to decode them right:
+// BT.709 YUV in limited range, or RGB coded like sRGB (as PNG files are).
+void TagColour(AVCodecContext& codec, bool rgb) {
+  codec.color_primaries = AVCOL_PRI_BT709;
+  codec.color_range = rgb ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+  codec.colorspace = rgb ? AVCOL_SPC_RGB : AVCOL_SPC_BT709;
+  codec.color_trc = rgb ? AVCOL_TRC_IEC61966_2_1 : AVCOL_TRC_BT709;
+}
+
 }  // namespace
 
 std::string VideoContainer(const std::string& path) {
@@ -187,12 +196,7 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   m.codec->time_base = av_inv_q(rate);
   m.codec->gop_size = 60;
   m.codec->thread_count = 2;
-  if (!IsRgb(pixFmt)) {
-    m.codec->color_range = AVCOL_RANGE_MPEG;
-    m.codec->colorspace = AVCOL_SPC_BT709;
-    m.codec->color_primaries = AVCOL_PRI_BT709;
-    m.codec->color_trc = AVCOL_TRC_BT709;
-  }
+  TagColour(*m.codec, IsRgb(pixFmt));
   if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   m.SetEncoderOptions(codecName, s);
   m.Check(avcodec_open2(m.codec.get(), encoder, nullptr), "the video encoder did not open");
@@ -215,6 +219,12 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   m.frame->format = pixFmt;
   m.frame->width = s.width;
   m.frame->height = s.height;
+  // Some encoders (ProRes) write the frame's tags into every frame header,
+  // which players believe over the container's.
+  m.frame->color_range = m.codec->color_range;
+  m.frame->colorspace = m.codec->colorspace;
+  m.frame->color_primaries = m.codec->color_primaries;
+  m.frame->color_trc = m.codec->color_trc;
   m.Check(av_frame_get_buffer(m.frame.get(), 0), "out of memory");
   m.convert.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_RGBA, s.width, s.height, pixFmt,
                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));

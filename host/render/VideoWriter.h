@@ -6,7 +6,9 @@
 //   .webm VP9 (libvpx-vp9), yuva420p, with alpha.
 // Formats without alpha show the picture composited over black; formats
 // with alpha keep it (straight alpha, as files hold it). YUV is BT.709,
-// limited range. An audio track may be added before the first picture.
+// limited range; RGB (qtrle) is coded as sRGB. The container and every
+// frame header that can carry colour tags say so. An audio track may be
+// added before the first picture.
 #pragma once
 
 #include "host/Image.h"
