@@ -7,17 +7,34 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 }
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace ffglrender {
 using ffglhost::HostError;
 
 namespace {
+
 constexpr double kSequenceFps = 25.0;
+
+// Clockwise quarter turns that show the stream upright, as its display
+// matrix says; 0 without one.
+int QuarterTurns(const AVStream& stream) {
+  std::size_t size = 0;
+  const std::uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!matrix || size < 9 * sizeof(std::int32_t)) return 0;
+  std::int32_t values[9];
+  std::memcpy(values, matrix, sizeof values);
+  const double counterclockwise = av_display_rotation_get(values);
+  if (!std::isfinite(counterclockwise)) return 0;
+  return static_cast<int>(((std::lround(-counterclockwise / 90.0) % 4) + 4) % 4);
 }
+
+}  // namespace
 
 struct MediaReader::Impl {
   std::string path;
@@ -138,6 +155,7 @@ struct MediaReader::Impl {
     if (avcodec_parameters_to_context(codec.get(), Stream()->codecpar) < 0) Fail("unreadable stream parameters");
     codec->thread_count = 2;
     if ((code = avcodec_open2(codec.get(), decoder, nullptr)) < 0) Fail("no decoder (" + FFmpegError(code) + ")");
+    converter.SetQuarterTurns(QuarterTurns(*Stream()));
     if (!DecodeNext()) Fail("it holds no decodable picture");
     Promote();
     // One picture and no second: an image, shown for as long as asked.
@@ -181,13 +199,15 @@ double MediaReader::FirstPictureSeconds() const {
   return impl_->origin == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(impl_->origin) * av_q2d(impl_->Stream()->time_base);
 }
 
+bool MediaReader::IsDeep() const { return impl_->current.Deep(); }
+
 std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
   ffglhost::Image picture;
   if (!PictureAt(seconds, width, height, picture)) return std::nullopt;
   return picture;
 }
 
-bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out) {
+bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
   Impl& m = *impl_;
   if (!m.still) {
     for (;;) {
@@ -206,13 +226,13 @@ bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Ima
     ++m.used;
     m.currentCounted = true;
   }
-  m.fitter.Fit(m.current, width, height, out);
+  m.fitter.Fit(m.current, width, height, out, depth);
   return true;
 }
 
-void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out) {
+void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
   Impl& m = *impl_;
-  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out);
+  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out, depth);
 }
 
 }  // namespace ffglrender

@@ -1,5 +1,7 @@
-// ffgl-render keeps what footage looks like: outputs say how their colour
-// is coded, so players decode it as it was encoded.
+// ffgl-render keeps what footage looks like: pictures stand as players show
+// them, and outputs say how their colour is coded, so players decode it as
+// it was encoded.
+#include "host/render/MediaReader.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,6 +57,40 @@ TEST(RenderPicture, EveryOutputSaysHowItsColourIsCodedSoPlayersDecodeItAsEncoded
   // PNG stills say sRGB with their own chunk.
   ASSERT_EQ(Render({"--input", scratch / "green.png", "--output", scratch / "still.png"}).exitCode, 0);
   EXPECT_NE(footage::ReadBytes(scratch / "still.png").find("sRGB"), std::string::npos);
+}
+
+ffglhost::Image ReadPicture(const std::string& path) {
+  ffglrender::MediaReader reader(path);
+  return reader.PictureAt(0.0, reader.Width(), reader.Height()).value_or(ffglhost::Image());
+}
+
+TEST(RenderPicture, StandsPicturesUprightAsTheirDisplayMatrixSays) {
+  kyvitest::ScratchDir scratch;
+  // Smooth and different along both sides, so chroma filtering cannot set
+  // the two decoders apart but a wrong turn or mirror shows at once.
+  Ffmpeg({"-f", "lavfi", "-i",
+          "color=black:s=192x108:d=0.3:r=10,format=rgb24,"
+          "geq=r='128+120*cos(3.1*X/W)':g='40+200*(Y/H)*(X/W)':b='230-200*(Y/H)*(1-X/W)'",
+          "-pix_fmt", "yuv420p", "-c:v", "libx264", "-qp", "0", scratch / "lying.mp4"});
+  struct Case {
+    const char* rotate;  // clockwise, as players turn it
+    int width, height;
+  };
+  for (const Case c : {Case{"90", 108, 192}, Case{"180", 192, 108}, Case{"270", 108, 192}}) {
+    const std::string clip = scratch / (std::string("turned") + c.rotate + ".mp4");
+    Ffmpeg({"-i", scratch / "lying.mp4", "-c", "copy", "-metadata:s:v:0", std::string("rotate=") + c.rotate, clip});
+    // The ffmpeg command turns the picture as players do.
+    const std::string theirs = scratch / (std::string("ffmpeg") + c.rotate + ".png");
+    Ffmpeg({"-i", clip, "-vf", "scale=flags=bicubic+accurate_rnd+full_chroma_int", "-frames", "1", theirs});
+    const std::string ours = scratch / (std::string("ours") + c.rotate + ".png");
+    const CommandResult result = Render({"--input", clip, "--output", ours, "--frames", "1"});
+    ASSERT_EQ(result.exitCode, 0) << c.rotate << ": " << result.err;
+    EXPECT_NE(result.out.find("(" + std::to_string(c.width) + "x" + std::to_string(c.height) + ","), std::string::npos)
+        << c.rotate << ": " << result.out;
+    const ffglhost::Image picture = ReadPicture(ours);
+    ASSERT_EQ(picture.width, c.width) << c.rotate;
+    EXPECT_TRUE(kyvitest::ImagesNear(picture, ReadPicture(theirs), 2)) << c.rotate;
+  }
 }
 
 }  // namespace
