@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,7 @@ using Rgba16 = std::array<std::uint16_t, 4>;
 
 // Bytes per channel.
 enum class SampleDepth : std::uint8_t { k8 = 1, k16 = 2 };
+inline std::size_t BytesPerPixel(SampleDepth depth) { return 4 * static_cast<std::size_t>(depth); }
 
 struct Image {
   int width = 0;
@@ -30,7 +32,7 @@ struct Image {
 
   bool Empty() const { return width <= 0 || height <= 0; }
   bool Deep() const { return depth == SampleDepth::k16; }
-  std::size_t BytesPerPixel() const { return 4 * static_cast<std::size_t>(depth); }
+  std::size_t BytesPerPixel() const { return ffglhost::BytesPerPixel(depth); }
   // Makes the picture w x h at depth d, keeping its memory (and leaving its
   // contents as they are) when it is that already.
   void Reshape(int w, int h, SampleDepth d);

@@ -21,12 +21,17 @@ std::string Seconds(double seconds) {
 
 bool FrameSource::Fill(int frame, ffglhost::Image& picture) {
   const double time = plan_.start + frame / plan_.fps;
-  if (!reader_) {
+  if (!reader_ && plan_.depth == ffglhost::SampleDepth::k8) {
     DrawDemoFrame(time, plan_.width, plan_.height, picture);
     return true;
   }
+  if (!reader_) {
+    DrawDemoFrame(time, plan_.width, plan_.height, demo_);
+    ffglhost::ChangeDepth(demo_, plan_.depth, picture);
+    return true;
+  }
   // Decoded straight into the picture handed on.
-  if (!inputEnded_ && reader_->PictureAt(time, plan_.width, plan_.height, picture)) return true;
+  if (!inputEnded_ && reader_->PictureAt(time, plan_.width, plan_.height, picture, plan_.depth)) return true;
   if (!inputEnded_) {
     inputEnded_ = true;
     if (frame == 0)
@@ -36,7 +41,7 @@ bool FrameSource::Fill(int frame, ffglhost::Image& picture) {
     std::fprintf(stderr, "ffgl-render: warning: %s ends after %d frame%s; its last picture is held for the other %d\n",
                  plan_.input.c_str(), frame, frame == 1 ? "" : "s", plan_.frames - frame);
   }
-  reader_->HeldPicture(plan_.width, plan_.height, picture);
+  reader_->HeldPicture(plan_.width, plan_.height, picture, plan_.depth);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The picture of each frame of a render: the demo clip drawn at the frame's
-// time, or the input picture showing at that time, fitted into the frame.
+// time, or the input picture showing at that time, fitted into the frame,
+// at the render's depth.
 #pragma once
 
 #include "host/Image.h"
@@ -25,6 +26,7 @@ class FrameSource {
   const Plan& plan_;
   MediaReader* reader_;
   bool inputEnded_ = false;
+  ffglhost::Image demo_;  // the demo clip's 8-bit picture, for a 16-bit render
 };
 
 }  // namespace ffglrender

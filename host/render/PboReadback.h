@@ -15,8 +15,9 @@ namespace ffglrender {
 
 class PboReadback {
  public:
-  // `depth` buffers in flight (2 or 3 is plenty).
-  PboReadback(int width, int height, int depth);
+  // Frames of `depth` (as the framebuffer holds them), `inFlight` buffers
+  // (2 or 3 is plenty).
+  PboReadback(int width, int height, ffglhost::SampleDepth depth, int inFlight);
 
   // Starts copying the colour of `framebuffer` (bound for reading here).
   // Call only when not Full().
@@ -30,6 +31,7 @@ class PboReadback {
 
  private:
   int width_, height_;
+  ffglhost::SampleDepth depth_;
   std::vector<ffglhost::Buffer> buffers_;
   std::size_t next_ = 0, pending_ = 0;
 };

@@ -110,7 +110,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   const Outputs outputs = OpenOutputs(plan, guard, audio.get());
 
   ffglhost::Host host;
-  ffglhost::PluginInstance instance(library, host, plan.width, plan.height);
+  ffglhost::PluginInstance instance(library, host, plan.width, plan.height, plan.depth);
   ProblemLog problems;
   problems.Add(instance.InstantiationReport(), 0);
   Progress progress(plan.frames, !o.quiet);

@@ -90,6 +90,9 @@ Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& gu
   plan.frames = PlannedFrames(o, reader, plan, plan.untilInputEnds);
   plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.preset, o.pixFmt};
   FitSizeToEncoder(plan, o);
+  const std::string container = VideoContainer(plan.output);
+  const bool deepOutput = !container.empty() && IsDeepPixelFormat(VideoPixelFormat(container, plan.video));
+  if (deepOutput || (reader && reader->IsDeep())) plan.depth = plan.video.pictureDepth = ffglhost::SampleDepth::k16;
   if (!o.output) {
     std::filesystem::path still(plan.output);
     plan.still = (still.parent_path() / (still.stem().string() + "_still.png")).string();

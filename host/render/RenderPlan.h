@@ -1,6 +1,6 @@
 // What a render will make, worked out from the command line and the input
 // before anything is drawn: the frame size and rate, how many frames, the
-// output names and their encoding.
+// output names and their encoding, the depth of its pictures.
 #pragma once
 
 #include "host/render/Options.h"
@@ -26,6 +26,9 @@ struct Plan {
   std::optional<std::string> still;  // a second output: one frame as .png, over black like the video
   int stillFrame = 0;
   VideoSettings video;
+  // 16 bits a channel from decoding to encoding when the input or the
+  // output holds more than 8, so that no level is lost; else 8.
+  ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8;
 };
 
 // Throws ffglhost::HostError for encoder choices the output cannot take.

@@ -62,7 +62,7 @@ void EncodeStage(const std::vector<std::unique_ptr<OutputSink>>& outputs, FrameQ
 }
 
 RenderStage::RenderStage(const Parts& parts, const Plan& plan, FrameQueues& queues)
-    : parts_(parts), plan_(plan), queues_(queues), readback_(plan.width, plan.height, kReadbacksInFlight) {}
+    : parts_(parts), plan_(plan), queues_(queues), readback_(plan.width, plan.height, plan.depth, kReadbacksInFlight) {}
 
 int RenderStage::Run() {
   int rendered = 0;

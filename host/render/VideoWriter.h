@@ -28,6 +28,9 @@ struct VideoSettings {
   std::optional<int> crf;             // H.264 and VP9 only
   std::optional<std::string> preset;  // H.264 only: one of x264's presets
   std::optional<std::string> pixFmt;  // default by encoder
+  // The depth of the pictures handed to Write (either is taken; this one
+  // is prepared for when the file opens).
+  ffglhost::SampleDepth pictureDepth = ffglhost::SampleDepth::k8;
 };
 
 // What the writer needs of an audio track: add its stream to the file
@@ -49,6 +52,8 @@ std::string VideoContainer(const std::string& path);
 std::string VideoPixelFormat(const std::string& container, const VideoSettings& settings);
 // True when the pixel format halves chroma horizontally or vertically.
 bool NeedsEvenSize(const std::string& pixFmt);
+// True when the pixel format holds more than 8 bits a channel.
+bool IsDeepPixelFormat(const std::string& pixFmt);
 
 class VideoWriter {
  public:
@@ -61,7 +66,8 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // A premultiplied picture, bottom row first, of the writer's size.
+  // A premultiplied picture, bottom row first, of the writer's size, at
+  // either depth.
   void Write(const ffglhost::Image& picture);
   // Flushes the encoder, writes the rest of the audio and completes the file.
   void Finish();

@@ -5,7 +5,13 @@
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +97,64 @@ TEST(RenderPicture, StandsPicturesUprightAsTheirDisplayMatrixSays) {
     ASSERT_EQ(picture.width, c.width) << c.rotate;
     EXPECT_TRUE(kyvitest::ImagesNear(picture, ReadPicture(theirs), 2)) << c.rotate;
   }
+}
+
+// A grey ramp across 880 pixels through every 10-bit level of limited-range
+// video, 64 to 940: 877 levels, where 8 bits hold 220.
+constexpr int kRampWidth = 880;
+int RampLevel(int x) { return 64 + static_cast<int>(std::lround(x * 876.0 / (kRampWidth - 1))); }
+
+void MakeTenBitRamp(const std::string& path, const std::string& raw) {
+  std::vector<std::uint16_t> planes;
+  for (int plane = 0; plane < 3; ++plane)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < kRampWidth; ++x) planes.push_back(static_cast<std::uint16_t>(plane == 0 ? RampLevel(x) : 512));
+  std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(planes.data()),
+                                             static_cast<std::streamsize>(planes.size() * sizeof(std::uint16_t)));
+  Ffmpeg({"-f", "rawvideo", "-pix_fmt", "yuv444p10le", "-s", std::to_string(kRampWidth) + "x4", "-r", "10", "-i", raw,
+          "-c:v", "libx264", "-qp", "0", "-colorspace", "bt709", "-color_range", "tv", path});
+}
+
+// The first row's 10-bit luma as the ffmpeg command decodes it.
+std::vector<int> TenBitLuma(const std::string& path) {
+  const CommandResult decoded = kyvitest::RunCommand(
+      {"/usr/bin/ffmpeg", "-v", "error", "-i", path, "-frames", "1", "-f", "rawvideo", "-pix_fmt", "yuv444p10le", "-"});
+  std::vector<int> luma;
+  for (int x = 0; x < kRampWidth && (x + 1) * 2 <= static_cast<int>(decoded.out.size()); ++x) {
+    std::uint16_t value;
+    std::memcpy(&value, decoded.out.data() + 2 * x, sizeof value);
+    luma.push_back(value);
+  }
+  return luma;
+}
+
+TEST(RenderPicture, KeepsEveryLevelOfTenBitFootage) {
+  kyvitest::ScratchDir scratch;
+  MakeTenBitRamp(scratch / "ramp.mkv", scratch / "ramp.yuv");
+  ASSERT_EQ(TenBitLuma(scratch / "ramp.mkv")[100], RampLevel(100));
+  struct Case {
+    const char* what;
+    std::string output;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Case> cases = {
+      {"lossless 10-bit H.264", scratch / "ramp.mp4", {"--pix-fmt", "yuv444p10le", "--crf", "0"}},
+      {"ProRes 4444", scratch / "ramp.mov", {}},
+      {"16-bit PNG", scratch / "ramp.png", {"--frames", "1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--input", scratch / "ramp.mkv", "--output", c.output};
+    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+    const CommandResult result = Render(arguments);
+    ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
+    const std::vector<int> luma = TenBitLuma(c.output);
+    ASSERT_EQ(luma.size(), static_cast<std::size_t>(kRampWidth)) << c.what;
+    int worst = 0;
+    for (int x = 0; x < kRampWidth; ++x) worst = std::max(worst, std::abs(luma[x] - RampLevel(x)));
+    EXPECT_LE(worst, 1) << c.what;
+    EXPECT_GE(std::set<int>(luma.begin(), luma.end()).size(), 870u) << c.what;
+  }
+  EXPECT_EQ(Probe(scratch / "ramp.png", "v", "pix_fmt"), "rgba64be\n");
 }
 
 }  // namespace
