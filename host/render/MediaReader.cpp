@@ -54,8 +54,8 @@ struct MediaReader::Impl {
   bool decoderEnded = false;
   bool still = false, sequence = false;
   int decoded = 0;
-  int used = 0;
-  bool currentCounted = false;
+  int used = 0, skipped = 0;
+  bool hasCurrent = false, currentCounted = false;
   std::optional<double> end;
   mutable std::int64_t origin = AV_NOPTS_VALUE;
 
@@ -122,6 +122,8 @@ struct MediaReader::Impl {
   }
 
   void Promote() {
+    if (hasCurrent && !currentCounted && used > 0) ++skipped;
+    hasCurrent = true;
     std::swap(current, next);  // the old picture's memory takes the next decode
     currentTime = nextTime;
     currentLength = nextLength;
@@ -175,8 +177,19 @@ int MediaReader::Width() const { return impl_->current.width; }
 int MediaReader::Height() const { return impl_->current.height; }
 
 std::optional<double> MediaReader::FrameRate() const {
-  const double fps = impl_->FrameRateOr(0.0);
-  return fps > 0.0 && !IsStill() ? std::optional<double>(fps) : std::nullopt;
+  if (IsStill()) return std::nullopt;
+  // FFmpeg's guess: the rate every picture's time fits, unless that looks
+  // like a time base rather than a rate.
+  const AVRational guessed = av_guess_frame_rate(impl_->format.get(), impl_->Stream(), nullptr);
+  double fps = guessed.num > 0 && guessed.den > 0 ? av_q2d(guessed) : 0.0;
+  if (!(fps > 0.0 && fps < 1000.0)) fps = impl_->FrameRateOr(0.0);
+  return fps > 0.0 ? std::optional<double>(fps) : std::nullopt;
+}
+
+bool MediaReader::IsVariableRate() const {
+  const AVRational average = impl_->Stream()->avg_frame_rate;
+  const std::optional<double> fps = FrameRate();
+  return fps && !IsSequence() && average.num > 0 && average.den > 0 && std::abs(av_q2d(average) - *fps) > 0.01 * *fps;
 }
 
 std::optional<double> MediaReader::Duration() const {
@@ -193,6 +206,7 @@ std::optional<double> MediaReader::Duration() const {
 bool MediaReader::IsStill() const { return impl_->still; }
 bool MediaReader::IsSequence() const { return impl_->sequence; }
 int MediaReader::PicturesUsed() const { return impl_->used; }
+int MediaReader::PicturesSkipped() const { return impl_->skipped; }
 std::optional<double> MediaReader::EndSeconds() const { return impl_->end; }
 
 double MediaReader::FirstPictureSeconds() const {

@@ -35,8 +35,12 @@ class MediaReader {
   int Width() const;
   int Height() const;
   // The stream's frame rate, when it has a meaningful one (a sequence has
-  // its own).
+  // its own): its steady base rate, which for a variable-rate video is its
+  // fastest, so that frames at this rate skip none of its pictures.
   std::optional<double> FrameRate() const;
+  // True when the pictures come at more than one rate (a phone clip that
+  // slows down in the dark), so that FrameRate is faster than the average.
+  bool IsVariableRate() const;
   // Length in seconds as the file declares it, when known (unknown for a
   // single image). A damaged file may end sooner.
   std::optional<double> Duration() const;
@@ -61,6 +65,9 @@ class MediaReader {
   void HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
   // How many different input pictures PictureAt has handed out.
   int PicturesUsed() const;
+  // Pictures passed over after the first one handed out: they came and went
+  // between two of the times asked for.
+  int PicturesSkipped() const;
   // Where the input ended, in seconds; null until it has.
   std::optional<double> EndSeconds() const;
   // Where the first picture stands on the file's own clock, in seconds: the

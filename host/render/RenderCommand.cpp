@@ -72,13 +72,40 @@ int RunStages(const Plan& plan, MediaReader* reader, const Outputs& outputs, con
 
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
+// How the frame rate met the input's pictures, when it matters.
+std::string RateNote(const Plan& plan, const MediaReader& reader) {
+  char note[160] = "";
+  if (const int skipped = reader.PicturesSkipped(); skipped > 0)
+    std::snprintf(note, sizeof note, " (%d more fell between frames: the input runs at up to %g fps)", skipped,
+                  reader.FrameRate().value_or(plan.fps));
+  else if (plan.fastestOfVariableRate)
+    std::snprintf(note, sizeof note, " (a variable frame rate, rendered at its fastest so that none is skipped)");
+  return note;
+}
+
+// Options that had nothing to act on.
+void WarnAboutIdleOptions(const Options& o, const MediaReader* reader) {
+  if (o.inputFps && !(reader && reader->IsSequence()))
+    std::fprintf(stderr, "ffgl-render: warning: --input-fps applies to numbered image sequences; %s plays at its own rate\n",
+                 o.input ? o.input->c_str() : "the demo clip");
+}
+
+void WarnAboutChangesAfterTheEnd(const Options& o, const Plan& plan, int rendered) {
+  const double last = plan.start + (rendered - 1) / plan.fps;
+  for (const TimedSetting& s : o.timedSettings)
+    if (s.seconds > last + 1e-9)
+      std::fprintf(stderr,
+                   "ffgl-render: warning: --set-at %gs:%s=%s comes after the last frame (at %.2f s) and changed nothing\n",
+                   s.seconds, s.name.c_str(), s.value.c_str(), last);
+}
+
 std::string Summary(const Plan& plan, int rendered, const MediaReader* reader, const ffglhost::PluginLibrary& library,
                     double seconds, const AudioTrack* audio, const ProblemLog& problems) {
   std::string summary = "Rendered " + Plural(rendered, "frame");
   char details[160];
   std::snprintf(details, sizeof details, " (%dx%d, %g fps, %.2f s)", plan.width, plan.height, plan.fps, rendered / plan.fps);
   summary += details;
-  if (reader) summary += " from " + Plural(reader->PicturesUsed(), "input picture");
+  if (reader) summary += " from " + Plural(reader->PicturesUsed(), "input picture") + RateNote(plan, *reader);
   std::snprintf(details, sizeof details, " through %s in %.1f s -> ", library.Identity().name.c_str(), seconds);
   summary += details + plan.output + (plan.still ? " and " + *plan.still : "");
   if (audio) summary += " (sound " + audio->Description() + ")";
@@ -102,6 +129,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   ReaderOptions readerOptions;
   readerOptions.sequenceFps = o.inputFps ? o.inputFps : o.fps;
   std::unique_ptr<MediaReader> reader = o.input ? std::make_unique<MediaReader>(*o.input, readerOptions) : nullptr;
+  WarnAboutIdleOptions(o, reader.get());
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
   const Plan plan = MakePlan(o, reader.get(), guard);
   guard.Claim(NamesToClaim(plan));
@@ -125,6 +153,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     for (const auto& output : outputs) output->Finish();
   }
   problems.AddFFmpeg(rendered);
+  WarnAboutChangesAfterTheEnd(o, plan, rendered);
   if (stats) {
     stats->frames = rendered;
     stats->wallSeconds = progress.ElapsedSeconds();

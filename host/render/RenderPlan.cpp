@@ -83,7 +83,10 @@ Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& gu
   plan.fps = kDefaultFps;
   if (o.fps) plan.fps = *o.fps;
   else if (reader && reader->IsSequence()) plan.fps = o.inputFps.value_or(kSequenceFps);
-  else if (reader && reader->FrameRate()) plan.fps = *reader->FrameRate();
+  else if (reader && reader->FrameRate()) {
+    plan.fps = *reader->FrameRate();
+    plan.fastestOfVariableRate = reader->IsVariableRate();
+  }
   plan.start = o.start;
   plan.input = o.input.value_or("");
   plan.output = o.output.value_or(DefaultOutput(o, guard));

@@ -18,6 +18,7 @@ class OutputGuard;
 struct Plan {
   int width = 0, height = 0;
   double fps = 0.0;
+  bool fastestOfVariableRate = false;  // fps is the fastest of an input whose rate varies
   double start = 0.0;       // host time and input position of the first frame
   int frames = 1;           // exact, or an estimate when untilInputEnds
   bool untilInputEnds = false;

@@ -182,6 +182,9 @@ struct VideoWriter::Impl {
       av_opt_set(options, "deadline", "good", 0);
       av_opt_set_int(options, "cpu-used", 4, 0);
       av_opt_set_int(options, "row-mt", 1, 0);
+    } else if (codecName == "libx265") {
+      // x265 prints its own log; errors only, like every other encoder here.
+      av_opt_set(options, "x265-params", "log-level=error", 0);
     } else if (codecName == "prores_ks") {
       av_opt_set(options, "profile", alpha ? "4444" : "hq", 0);
       av_opt_set_int(options, "alpha_bits", 16, 0);
