@@ -69,32 +69,35 @@ void Image::Set16(int x, int y, Rgba16 colour) {
   for (std::size_t c = 0; c < 4; ++c) Store16(p + 2 * c, colour[c]);
 }
 
-void Premultiply(Image& image) {
+namespace {
+
+// f(colour, alpha) for the three colour samples of every pixel, at the
+// picture's depth.
+template <class Eight, class Sixteen>
+void MapColour(Image& image, Eight eight, Sixteen sixteen) {
   std::uint8_t* p = image.pixels.data();
   const std::size_t size = image.pixels.size();
   if (!image.Deep()) {
     for (std::size_t i = 0; i + 3 < size; i += 4)
-      for (std::size_t c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(Scale<255>(p[i + c], p[i + 3]));
+      for (std::size_t c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(eight(p[i + c], p[i + 3]));
     return;
   }
   for (std::size_t i = 0; i + 7 < size; i += 8) {
     const unsigned a = Load16(p + i + 6);
-    for (std::size_t c = 0; c < 6; c += 2) Store16(p + i + c, static_cast<std::uint16_t>(Scale<65535>(Load16(p + i + c), a)));
+    for (std::size_t c = 0; c < 6; c += 2) Store16(p + i + c, static_cast<std::uint16_t>(sixteen(Load16(p + i + c), a)));
   }
 }
 
+}  // namespace
+
+void Premultiply(Image& image) {
+  MapColour(image, [](unsigned c, unsigned a) { return Scale<255>(c, a); },
+            [](unsigned c, unsigned a) { return Scale<65535>(c, a); });
+}
+
 void Unpremultiply(Image& image) {
-  std::uint8_t* p = image.pixels.data();
-  const std::size_t size = image.pixels.size();
-  if (!image.Deep()) {
-    for (std::size_t i = 0; i + 3 < size; i += 4)
-      for (std::size_t c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(Unscale<255>(p[i + c], p[i + 3]));
-    return;
-  }
-  for (std::size_t i = 0; i + 7 < size; i += 8) {
-    const unsigned a = Load16(p + i + 6);
-    for (std::size_t c = 0; c < 6; c += 2) Store16(p + i + c, static_cast<std::uint16_t>(Unscale<65535>(Load16(p + i + c), a)));
-  }
+  MapColour(image, [](unsigned c, unsigned a) { return Unscale<255>(c, a); },
+            [](unsigned c, unsigned a) { return Unscale<65535>(c, a); });
 }
 
 void FlipRows(Image& image) {

@@ -256,8 +256,6 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
 
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::KeepsAlpha() const { return impl_->alpha; }
-
 void VideoWriter::Write(const ffglhost::Image& picture) {
   Impl& m = *impl_;
   m.Check(av_frame_make_writable(m.frame.get()), "out of memory");

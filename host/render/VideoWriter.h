@@ -71,7 +71,6 @@ class VideoWriter {
   void Write(const ffglhost::Image& picture);
   // Flushes the encoder, writes the rest of the audio and completes the file.
   void Finish();
-  bool KeepsAlpha() const;
 
  private:
   struct Impl;
