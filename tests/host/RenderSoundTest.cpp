@@ -99,6 +99,21 @@ TEST(RenderSound, ATrimmedRenderCopiesExactlyTheSoundOfItsFrames) {
   }
 }
 
+TEST(RenderSound, SoundThatStartsBeforeThePicturesStaysInStepWithThem) {
+  kyvitest::ScratchDir scratch;
+  // The pictures start half a second into the sound.
+  Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=3:r=48000:seed=3:a=0.3", "-itsoffset", "0.5", "-f", "lavfi", "-i",
+          "testsrc2=s=32x18:r=24:d=2", "-map", "1:v", "-map", "0:a", "-c:v", "libx264", "-c:a", "ac3", scratch / "lead.mkv"});
+  const double picturesStart = std::stod(footage::Probe(scratch / "lead.mkv", "v", "start_time"));
+  ASSERT_GT(picturesStart, 0.4);
+  const CommandResult result = Render({"--input", scratch / "lead.mkv", "--output", scratch / "out.mp4"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<AudioPacket> in = AudioPackets(scratch / "lead.mkv");
+  std::size_t first = 0;
+  while (first < in.size() && in[first].start + 0.5 * in[first].length < picturesStart) ++first;
+  ExpectPacketsFrom(in, first, AudioPackets(scratch / "out.mp4"), picturesStart, "sound ahead of the pictures");
+}
+
 TEST(RenderSound, CarriesTheSoundTrimmedToTheFramesRendered) {
   kyvitest::ScratchDir scratch;
   footage::MakeClip(scratch / "aac.mp4", true);
