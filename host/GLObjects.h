@@ -11,8 +11,10 @@ namespace ffglhost {
 
 using Texture = ffgl::Texture;
 using Framebuffer = ffgl::Framebuffer;
+using Buffer = ffgl::Buffer;
 
 inline Texture MakeTexture() { return Texture::Generate(); }
 inline Framebuffer MakeFramebuffer() { return Framebuffer::Generate(); }
+inline Buffer MakeBuffer() { return Buffer::Generate(); }
 
 }  // namespace ffglhost

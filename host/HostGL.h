@@ -2,6 +2,8 @@
 // GLEW) rather than trusting a plugin to have done it.
 #pragma once
 
+#include "host/Image.h"
+
 #include <GL/glew.h>
 
 namespace ffglhost {
@@ -15,5 +17,10 @@ int DrainGLErrors();
 
 // "GL_INVALID_OPERATION" and friends; the number in hex otherwise.
 const char* GLErrorName(GLenum error);
+
+// How pictures of a depth live in GL: the texture's internal format, and
+// the data type of uploads and read-backs (always as GL_RGBA).
+inline GLenum InternalFormat(SampleDepth depth) { return depth == SampleDepth::k16 ? GL_RGBA16 : GL_RGBA8; }
+inline GLenum DataType(SampleDepth depth) { return depth == SampleDepth::k16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE; }
 
 }  // namespace ffglhost

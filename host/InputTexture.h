@@ -1,6 +1,6 @@
-// The texture a host hands a plugin as its input: premultiplied RGBA8 with
-// linear filtering, possibly allocated larger than the picture (as hosts
-// round sizes up). The picture sits in the bottom-left corner; the rest is
+// The texture a host hands a plugin as its input: premultiplied RGBA8 (or
+// RGBA16 for a 16-bit picture) with linear filtering, possibly allocated
+// larger than the picture (as hosts round sizes up). The picture sits in the bottom-left corner; the rest is
 // filled with an opaque marker colour so that a plugin reading outside the
 // picture shows it plainly.
 #pragma once
@@ -27,10 +27,11 @@ class InputTexture {
   GLuint Name() const { return texture_.Name(); }
 
  private:
-  void Allocate(int width, int height);
+  void Allocate(int width, int height, SampleDepth depth);
   Texture texture_;
   int width_ = 0, height_ = 0;                  // the picture
   int allocatedWidth_ = 0, allocatedHeight_ = 0;  // the texture
+  SampleDepth depth_ = SampleDepth::k8;
 };
 
 }  // namespace ffglhost

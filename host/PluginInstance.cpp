@@ -75,10 +75,10 @@ std::string CallReport::Summary() const {
   return text;
 }
 
-PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int width, int height)
+PluginInstance::PluginInstance(const PluginLibrary& library, Host& host, int width, int height, SampleDepth depth)
     : library_(library), host_(host) {
   host_.MakeCurrent();
-  framebuffer_ = std::make_unique<HostFramebuffer>(width, height);
+  framebuffer_ = std::make_unique<HostFramebuffer>(width, height, depth);
   for (const ParameterInfo& p : library_.Parameters()) wanted_.push_back(p.defaultValue);
   sent_ = wanted_;
 
@@ -237,7 +237,7 @@ FrameResult PluginInstance::Draw(FFGLTextureStruct* inputs, std::size_t count, c
 
 void PluginInstance::Resize(int width, int height) {
   host_.MakeCurrent();
-  auto resized = std::make_unique<HostFramebuffer>(width, height);
+  auto resized = std::make_unique<HostFramebuffer>(width, height, framebuffer_->Depth());
   const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
   if (library_.CallWith(ffcode::RESIZE, &viewport, id_).UIntValue != FF_SUCCESS)
     throw HostError("the plugin refused to resize to " + std::to_string(width) + "x" + std::to_string(height));

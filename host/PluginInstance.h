@@ -55,10 +55,12 @@ struct FrameResult {
 
 class PluginInstance {
  public:
-  // INSTANTIATE_GL with a width x height viewport in the host's context.
-  // Throws HostError when the plugin refuses; the message carries whatever
-  // the plugin printed meanwhile (its shader log).
-  PluginInstance(const PluginLibrary& library, Host& host, int width, int height);
+  // INSTANTIATE_GL with a width x height viewport in the host's context,
+  // drawing into a framebuffer of `depth` (16 bits a channel where deeper
+  // footage must come through). Throws HostError when the plugin refuses;
+  // the message carries whatever the plugin printed meanwhile (its shader
+  // log).
+  PluginInstance(const PluginLibrary& library, Host& host, int width, int height, SampleDepth depth = SampleDepth::k8);
   ~PluginInstance();  // DEINSTANTIATE_GL with the context current, unless done already
   // DEINSTANTIATE_GL now, with its GL errors and GL state left changed (a
   // refusal shows as an error). The instance can draw no more afterwards.

@@ -31,12 +31,14 @@ std::FILE* reportStream = nullptr;  // null = standard error
 PassTimerContext* MakeContext(platform::GLContextHandle context) {
   std::unique_ptr<PassTimerContext> entry(new (std::nothrow) PassTimerContext{context, {}, {}, -1, 0});
   if (!entry) return nullptr;
-  glGenQueries(kPassGroupCount, entry->queries);
+  // One call for the eight, so their names run in group order.
+  GLuint names[kPassGroupCount] = {};
+  glGenQueries(kPassGroupCount, names);
+  for (int group = 0; group < kPassGroupCount; ++group) entry->queries[group] = ffgl::Query::Wrap(names[group]);
   try {
     Contexts().push_back(entry.get());
   } catch (const std::bad_alloc&) {
-    glDeleteQueries(kPassGroupCount, entry->queries);
-    return nullptr;
+    return nullptr;  // the owners delete the queries
   }
   return entry.release();
 }
@@ -74,8 +76,8 @@ void FrameTimers::BeginGroup(int group, bool draws) {
     glEndQuery(GL_TIME_ELAPSED);
     entry.running = -1;
   }
-  if (!draws || group < 0 || group >= kPassGroupCount || entry.queries[group] == 0) return;
-  glBeginQuery(GL_TIME_ELAPSED, entry.queries[group]);
+  if (!draws || group < 0 || group >= kPassGroupCount || !entry.queries[group]) return;
+  glBeginQuery(GL_TIME_ELAPSED, entry.queries[group].Name());
   entry.pending[group] = true;
   entry.running = group;
 }
@@ -90,7 +92,7 @@ void FrameTimers::FrameEnd() {
   for (int group = 0; group < kPassGroupCount; ++group) {
     if (!entry.pending[group]) continue;
     GLuint64 nanoseconds = 0;
-    glGetQueryObjectui64v(entry.queries[group], GL_QUERY_RESULT, &nanoseconds);
+    glGetQueryObjectui64v(entry.queries[group].Name(), GL_QUERY_RESULT, &nanoseconds);
     totals.milliseconds[group] += static_cast<double>(nanoseconds) / 1e6;
     entry.pending[group] = false;
   }
@@ -111,8 +113,7 @@ void FrameTimers::Release() {
   if (--entry->references > 0) return;
   std::vector<PassTimerContext*>& contexts = Contexts();
   contexts.erase(std::remove(contexts.begin(), contexts.end(), entry), contexts.end());
-  if (current) glDeleteQueries(kPassGroupCount, entry->queries);
-  delete entry;
+  delete entry;  // its owners delete the queries while their context is current, else drop them
 }
 
 bool PassTimersEnabled() { return EnabledFlag(); }

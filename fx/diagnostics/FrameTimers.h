@@ -16,6 +16,7 @@
 #pragma once
 
 #include "ffgl/GL.h"
+#include "ffgl/GLObject.h"
 #include "platform/Platform.h"
 #include "fx/gpu/FrameContext.h"
 
@@ -28,7 +29,7 @@ namespace fx {
 // The eight elapsed-time queries of one GL context.
 struct PassTimerContext {
   platform::GLContextHandle context;  // compared for identity
-  GLuint queries[kPassGroupCount];
+  ffgl::Query queries[kPassGroupCount];
   bool pending[kPassGroupCount];  // ended, result not read yet
   int running;                    // group whose query is open, -1 for none
   int references;                 // instances using this entry

@@ -2,6 +2,7 @@
 
 #include "fx/diagnostics/PerfScan.h"
 #include "fx/diagnostics/SteadyClock.h"
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,25 +67,26 @@ void PerfLog::FrameStart() {
 
   frameStart_ = now;
   if (!queriesMade_) {
-    glGenQueries(2 * kSlots, queries_);
+    GLuint names[2 * kSlots] = {};
+    glGenQueries(2 * kSlots, names);
+    for (int i = 0; i < 2 * kSlots; ++i) queries_[i] = ffgl::Query::Wrap(names[i]);
     std::fill(std::begin(pending_), std::end(pending_), false);
     slot_ = 0;
-    queryContext_ = platform::CurrentGLContext();
     queriesMade_ = true;
   }
   CollectFinishedSlots();
-  if (!pending_[slot_]) glQueryCounter(queries_[2 * slot_], GL_TIMESTAMP);
+  if (!pending_[slot_]) glQueryCounter(queries_[2 * slot_].Name(), GL_TIMESTAMP);
 }
 
 void PerfLog::CollectFinishedSlots() {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!pending_[slot]) continue;
     GLint available = GL_FALSE;
-    glGetQueryObjectiv(queries_[2 * slot + 1], GL_QUERY_RESULT_AVAILABLE, &available);
+    glGetQueryObjectiv(queries_[2 * slot + 1].Name(), GL_QUERY_RESULT_AVAILABLE, &available);
     if (available == GL_FALSE) continue;
     GLuint64 begin = 0, end = 0;
-    glGetQueryObjectui64v(queries_[2 * slot], GL_QUERY_RESULT, &begin);
-    glGetQueryObjectui64v(queries_[2 * slot + 1], GL_QUERY_RESULT, &end);
+    glGetQueryObjectui64v(queries_[2 * slot].Name(), GL_QUERY_RESULT, &begin);
+    glGetQueryObjectui64v(queries_[2 * slot + 1].Name(), GL_QUERY_RESULT, &end);
     pending_[slot] = false;
     if (end <= begin) continue;  // a pair out of order measures nothing
     const double ms = static_cast<double>(end - begin) / 1e6;
@@ -98,7 +100,7 @@ void PerfLog::FrameEnd(int width, int height, float renderScale) {
   if (!enabled_) return;
   const double now = DiagnosticsSeconds();
   if (queriesMade_ && !pending_[slot_]) {
-    glQueryCounter(queries_[2 * slot_ + 1], GL_TIMESTAMP);
+    glQueryCounter(queries_[2 * slot_ + 1].Name(), GL_TIMESTAMP);
     pending_[slot_] = true;
     slot_ = (slot_ + 1) % kSlots;
   }
@@ -125,11 +127,9 @@ void PerfLog::WriteLine(double now, int width, int height, float renderScale) {
 }
 
 void PerfLog::ReleaseGL() {
-  if (queriesMade_ && platform::CurrentGLContext() == queryContext_) glDeleteQueries(2 * kSlots, queries_);
-  std::fill(std::begin(queries_), std::end(queries_), 0u);
+  for (ffgl::Query& query : queries_) query.Release();
   std::fill(std::begin(pending_), std::end(pending_), false);
   queriesMade_ = false;
-  queryContext_ = nullptr;
   slot_ = 0;
 }
 

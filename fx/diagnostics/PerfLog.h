@@ -14,7 +14,7 @@
 #pragma once
 
 #include "ffgl/GL.h"
-#include "platform/Platform.h"
+#include "ffgl/GLObject.h"
 
 #include <cstdint>
 #include <string>
@@ -63,8 +63,7 @@ class PerfLog {
   std::string name_;
   bool enabled_ = false;
   bool queriesMade_ = false;
-  platform::GLContextHandle queryContext_ = nullptr;
-  GLuint queries_[2 * kSlots] = {};  // slot s: begin 2s, end 2s + 1
+  ffgl::Query queries_[2 * kSlots];  // slot s: begin 2s, end 2s + 1
   bool pending_[kSlots] = {};
   int slot_ = 0;
   double nextCheck_ = 0.0;

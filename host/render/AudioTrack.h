@@ -1,10 +1,13 @@
 // The input's sound, carried into a video output and trimmed to the frames
 // rendered. Copied as it is when the container can hold it; otherwise
-// decoded and re-encoded (AAC for .mp4 and .mov, Opus for .webm). Copied
-// sound is cut at whole packets (a few hundredths of a second); re-encoded
-// sound to the sample.
+// decoded and re-encoded (see AudioTranscoder). Copied sound is cut at
+// whole packets, each going with the frame where the larger part of it
+// plays, so nothing is lost between frames and the ends are within half a
+// packet (a few hundredths of a second); re-encoded sound is cut to the
+// sample.
 #pragma once
 
+#include "host/render/AudioTranscoder.h"
 #include "host/render/FFmpegUtil.h"
 #include "host/render/VideoWriter.h"
 
@@ -16,8 +19,11 @@ namespace ffglrender {
 class AudioTrack final : public AudioFeed {
  public:
   // Null when the input has no sound. `start` is the input position of the
-  // first frame. Throws ffglhost::HostError when the input cannot be read.
-  static std::unique_ptr<AudioTrack> Open(const std::string& input, double start);
+  // first frame, in seconds from `origin`: where the first picture stands on
+  // the file's clock, so that sound and pictures stay together even when
+  // the sound starts earlier. Throws ffglhost::HostError when the input
+  // cannot be read.
+  static std::unique_ptr<AudioTrack> Open(const std::string& input, double start, double origin = 0.0);
   ~AudioTrack() override;
 
   void AddStream(AVFormatContext* file) override;
@@ -27,15 +33,21 @@ class AudioTrack final : public AudioFeed {
 
  private:
   AudioTrack() = default;
-  struct Transcoder;
-  void WritePacket(AVFormatContext* file, AVPacket& packet);
+  AVPacket* NextPacket();
+  void DropPacket();
+  double OutputSeconds(const AVPacket& packet) const;
+  bool IsPriming(const AVPacket& packet) const;
+  void CopyUntil(AVFormatContext* file, double seconds, bool last);
+  void TranscodeUntil(AVFormatContext* file, double seconds, bool last);
+
   InputFormatPtr input_;
   int streamIndex_ = -1;
   double start_ = 0.0;
-  AVStream* output_ = nullptr;
-  std::unique_ptr<Transcoder> transcoder_;
+  double origin_ = 0.0;
+  AVStream* output_ = nullptr;                    // the copied stream
+  std::unique_ptr<AudioTranscoder> transcoder_;  // or the re-encoded one
   PacketPtr packet_{av_packet_alloc()};
-  bool pending_ = false;  // packet_ holds one read but not yet written
+  bool pending_ = false;  // packet_ holds one read but not yet handed on
   bool inputEnded_ = false;
   std::string description_;
 };

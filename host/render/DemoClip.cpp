@@ -126,10 +126,8 @@ struct Box {
 }  // namespace
 
 void DrawDemoFrame(double seconds, int width, int height, ffglhost::Image& out) {
-  if (out.width != width || out.height != height || out.pixels.size() != static_cast<std::size_t>(width) * height * 4)
-    out = ffglhost::Image(width, height);
-  else
-    std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
+  out.Reshape(width, height, ffglhost::SampleDepth::k8);
+  std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
   const double t = std::fmod(std::max(seconds, 0.0), kDemoClipSeconds);
   const Pose pose = PoseAt(t);
   Parts parts = Skeleton(pose, pose.facing < 0.0);

@@ -23,8 +23,6 @@ std::string FFmpegError(int code);
 void CollectFFmpegLog();
 // Returns and forgets the messages kept so far.
 std::vector<std::string> TakeFFmpegMessages();
-// Kept for callers that only want FFmpeg quiet; the same as CollectFFmpegLog.
-inline void SilenceFFmpegLog() { CollectFFmpegLog(); }
 
 struct CodecContextFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }

@@ -14,12 +14,16 @@ namespace ffglrender {
 // allocates nothing.
 class PictureFitter {
  public:
-  // `out` becomes width x height (reused when it is that size already).
-  void Fit(const ffglhost::Image& picture, int width, int height, ffglhost::Image& out);
+  // `out` becomes width x height at `depth` (reused when it is that
+  // already), whatever the picture's own depth.
+  void Fit(const ffglhost::Image& picture, int width, int height, ffglhost::Image& out,
+           ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
 
  private:
+  bool Scale(const ffglhost::Image& picture, int fitWidth, int fitHeight, ffglhost::SampleDepth depth);
   SwsPtr scaler_;
   int fromWidth_ = 0, fromHeight_ = 0, toWidth_ = 0, toHeight_ = 0;
+  ffglhost::SampleDepth fromDepth_ = ffglhost::SampleDepth::k8, toDepth_ = ffglhost::SampleDepth::k8;
   ffglhost::Image fitted_;
 };
 

@@ -7,17 +7,34 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 }
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace ffglrender {
 using ffglhost::HostError;
 
 namespace {
+
 constexpr double kSequenceFps = 25.0;
+
+// Clockwise quarter turns that show the stream upright, as its display
+// matrix says; 0 without one.
+int QuarterTurns(const AVStream& stream) {
+  std::size_t size = 0;
+  const std::uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!matrix || size < 9 * sizeof(std::int32_t)) return 0;
+  std::int32_t values[9];
+  std::memcpy(values, matrix, sizeof values);
+  const double counterclockwise = av_display_rotation_get(values);
+  if (!std::isfinite(counterclockwise)) return 0;
+  return static_cast<int>(((std::lround(-counterclockwise / 90.0) % 4) + 4) % 4);
 }
+
+}  // namespace
 
 struct MediaReader::Impl {
   std::string path;
@@ -37,8 +54,8 @@ struct MediaReader::Impl {
   bool decoderEnded = false;
   bool still = false, sequence = false;
   int decoded = 0;
-  int used = 0;
-  bool currentCounted = false;
+  int used = 0, skipped = 0;
+  bool hasCurrent = false, currentCounted = false;
   std::optional<double> end;
   mutable std::int64_t origin = AV_NOPTS_VALUE;
 
@@ -105,6 +122,8 @@ struct MediaReader::Impl {
   }
 
   void Promote() {
+    if (hasCurrent && !currentCounted && used > 0) ++skipped;
+    hasCurrent = true;
     std::swap(current, next);  // the old picture's memory takes the next decode
     currentTime = nextTime;
     currentLength = nextLength;
@@ -138,6 +157,7 @@ struct MediaReader::Impl {
     if (avcodec_parameters_to_context(codec.get(), Stream()->codecpar) < 0) Fail("unreadable stream parameters");
     codec->thread_count = 2;
     if ((code = avcodec_open2(codec.get(), decoder, nullptr)) < 0) Fail("no decoder (" + FFmpegError(code) + ")");
+    converter.SetQuarterTurns(QuarterTurns(*Stream()));
     if (!DecodeNext()) Fail("it holds no decodable picture");
     Promote();
     // One picture and no second: an image, shown for as long as asked.
@@ -157,8 +177,19 @@ int MediaReader::Width() const { return impl_->current.width; }
 int MediaReader::Height() const { return impl_->current.height; }
 
 std::optional<double> MediaReader::FrameRate() const {
-  const double fps = impl_->FrameRateOr(0.0);
-  return fps > 0.0 && !IsStill() ? std::optional<double>(fps) : std::nullopt;
+  if (IsStill()) return std::nullopt;
+  // FFmpeg's guess: the rate every picture's time fits, unless that looks
+  // like a time base rather than a rate.
+  const AVRational guessed = av_guess_frame_rate(impl_->format.get(), impl_->Stream(), nullptr);
+  double fps = guessed.num > 0 && guessed.den > 0 ? av_q2d(guessed) : 0.0;
+  if (!(fps > 0.0 && fps < 1000.0)) fps = impl_->FrameRateOr(0.0);
+  return fps > 0.0 ? std::optional<double>(fps) : std::nullopt;
+}
+
+bool MediaReader::IsVariableRate() const {
+  const AVRational average = impl_->Stream()->avg_frame_rate;
+  const std::optional<double> fps = FrameRate();
+  return fps && !IsSequence() && average.num > 0 && average.den > 0 && std::abs(av_q2d(average) - *fps) > 0.01 * *fps;
 }
 
 std::optional<double> MediaReader::Duration() const {
@@ -175,7 +206,14 @@ std::optional<double> MediaReader::Duration() const {
 bool MediaReader::IsStill() const { return impl_->still; }
 bool MediaReader::IsSequence() const { return impl_->sequence; }
 int MediaReader::PicturesUsed() const { return impl_->used; }
+int MediaReader::PicturesSkipped() const { return impl_->skipped; }
 std::optional<double> MediaReader::EndSeconds() const { return impl_->end; }
+
+double MediaReader::FirstPictureSeconds() const {
+  return impl_->origin == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(impl_->origin) * av_q2d(impl_->Stream()->time_base);
+}
+
+bool MediaReader::IsDeep() const { return impl_->current.Deep(); }
 
 std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
   ffglhost::Image picture;
@@ -183,7 +221,7 @@ std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width,
   return picture;
 }
 
-bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out) {
+bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
   Impl& m = *impl_;
   if (!m.still) {
     for (;;) {
@@ -202,13 +240,13 @@ bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Ima
     ++m.used;
     m.currentCounted = true;
   }
-  m.fitter.Fit(m.current, width, height, out);
+  m.fitter.Fit(m.current, width, height, out, depth);
   return true;
 }
 
-void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out) {
+void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
   Impl& m = *impl_;
-  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out);
+  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out, depth);
 }
 
 }  // namespace ffglrender

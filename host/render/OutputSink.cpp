@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 namespace ffglrender {
@@ -48,8 +49,10 @@ class StillSink final : public OutputSink {
     if (choice_.frame && frame > *choice_.frame) return;
     kept_ = picture;
     // Premultiplied colour over black is the colour itself, made opaque.
-    if (choice_.overBlack)
-      for (std::size_t i = 3; i < kept_.pixels.size(); i += 4) kept_.pixels[i] = 255;
+    if (!choice_.overBlack) return;
+    const std::size_t pixel = kept_.BytesPerPixel(), sample = pixel / 4;
+    for (std::size_t alpha = 3 * sample; alpha < kept_.pixels.size(); alpha += pixel)
+      std::memset(kept_.pixels.data() + alpha, 0xFF, sample);
   }
   void Finish() override {
     if (kept_.Empty()) throw HostError("no frame was rendered for " + file_.FinalPath());

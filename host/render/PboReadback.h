@@ -1,11 +1,12 @@
 // Reads rendered frames back from the GPU without waiting for them: each
 // frame is copied into one of a few pixel buffer objects, and a frame is
 // mapped only once the later ones are under way, by when the copy has long
-// finished. Needs the GL context current in every call, the destructor
-// included; leaves the pixel-pack buffer binding at 0.
+// finished. Needs the GL context current in every call; the buffers are
+// deleted only while it is current (see GLObjects.h). Leaves the pixel-pack
+// buffer binding at 0.
 #pragma once
 
-#include "host/HostGL.h"
+#include "host/GLObjects.h"
 #include "host/Image.h"
 
 #include <vector>
@@ -14,11 +15,9 @@ namespace ffglrender {
 
 class PboReadback {
  public:
-  // `depth` buffers in flight (2 or 3 is plenty).
-  PboReadback(int width, int height, int depth);
-  ~PboReadback();
-  PboReadback(const PboReadback&) = delete;
-  PboReadback& operator=(const PboReadback&) = delete;
+  // Frames of `depth` (as the framebuffer holds them), `inFlight` buffers
+  // (2 or 3 is plenty).
+  PboReadback(int width, int height, ffglhost::SampleDepth depth, int inFlight);
 
   // Starts copying the colour of `framebuffer` (bound for reading here).
   // Call only when not Full().
@@ -32,7 +31,8 @@ class PboReadback {
 
  private:
   int width_, height_;
-  std::vector<GLuint> buffers_;
+  ffglhost::SampleDepth depth_;
+  std::vector<ffglhost::Buffer> buffers_;
   std::size_t next_ = 0, pending_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "host/HostError.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -49,7 +51,7 @@ void PictureConverter::Prepare(const AVFrame& f) {
   av_opt_set_int(c, "src_format", f.format, 0);
   av_opt_set_int(c, "dstw", f.width, 0);
   av_opt_set_int(c, "dsth", f.height, 0);
-  av_opt_set_int(c, "dst_format", AV_PIX_FMT_RGBA, 0);
+  av_opt_set_int(c, "dst_format", IsDeep(f.format) ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_RGBA, 0);
   // Accurate rounding and full-resolution chroma interpolation keep FFmpeg
   // off its fast path, which repeats each chroma sample.
   av_opt_set_int(c, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, 0);
@@ -71,15 +73,44 @@ void PictureConverter::Prepare(const AVFrame& f) {
   width_ = f.width, height_ = f.height, format_ = f.format, space_ = space, range_ = range, siting_ = siting;
 }
 
+bool PictureConverter::IsDeep(int pixelFormat) {
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(pixelFormat));
+  return desc && desc->comp[0].depth > 8;
+}
+
 void PictureConverter::Convert(const AVFrame& f, ffglhost::Image& out) {
+  if (turns_ == 0) return Decode(f, out);
+  Decode(f, lying_);
+  TurnPicture(lying_, turns_, out);
+}
+
+void PictureConverter::Decode(const AVFrame& f, ffglhost::Image& out) {
   Prepare(f);
-  if (out.width != f.width || out.height != f.height) out = ffglhost::Image(f.width, f.height);
+  out.Reshape(f.width, f.height, IsDeep(f.format) ? ffglhost::SampleDepth::k16 : ffglhost::SampleDepth::k8);
   // Files store rows top-down; write them bottom-up by starting at the last
   // row with a negative stride.
   std::uint8_t* bottom[4] = {out.Row(f.height - 1), nullptr, nullptr, nullptr};
-  const int stride[4] = {-f.width * 4, 0, 0, 0};
+  const int stride[4] = {-f.width * static_cast<int>(out.BytesPerPixel()), 0, 0, 0};
   sws_scale(context_.get(), f.data, f.linesize, 0, f.height, bottom, stride);
   ffglhost::Premultiply(out);
+}
+
+void TurnPicture(const ffglhost::Image& in, int turns, ffglhost::Image& out) {
+  const int w = in.width, h = in.height;
+  const bool sideways = turns % 2 != 0;
+  out.Reshape(sideways ? h : w, sideways ? w : h, in.depth);
+  const std::size_t bytes = in.BytesPerPixel();
+  // Rows are bottom-up, so y counts upwards.
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* from = in.Row(y);
+    for (int x = 0; x < w; ++x, from += bytes) {
+      int toX = x, toY = y;
+      if (turns == 1) toX = y, toY = w - 1 - x;
+      else if (turns == 2) toX = w - 1 - x, toY = h - 1 - y;
+      else if (turns == 3) toX = h - 1 - y, toY = x;
+      std::memcpy(out.Row(toY) + static_cast<std::size_t>(toX) * bytes, from, bytes);
+    }
+  }
 }
 
 }  // namespace ffglrender

@@ -1,4 +1,4 @@
-// PNG files with straight alpha, as image files hold them.
+// PNG files with straight alpha, as image files hold them, marked sRGB.
 #pragma once
 
 #include "host/Image.h"
@@ -8,8 +8,9 @@
 
 namespace ffglrender {
 
-// Writes a premultiplied picture (bottom row first) as an 8-bit RGBA PNG.
-// Throws ffglhost::HostError with the path on failure.
+// Writes a premultiplied picture (bottom row first) as an RGBA PNG of its
+// own depth: 8 or 16 bits a channel. Throws ffglhost::HostError with the
+// path on failure.
 void WritePng(std::FILE* stream, const ffglhost::Image& picture, const std::string& pathForMessages);
 
 }  // namespace ffglrender

@@ -60,6 +60,15 @@ bool IsRgb(AVPixelFormat format) {
   return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
+// What the pictures are encoded in, for players to decode them right:
+// BT.709 YUV in limited range, or RGB coded like sRGB (as PNG files are).
+void TagColour(AVCodecContext& codec, bool rgb) {
+  codec.color_primaries = AVCOL_PRI_BT709;
+  codec.color_range = rgb ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+  codec.colorspace = rgb ? AVCOL_SPC_RGB : AVCOL_SPC_BT709;
+  codec.color_trc = rgb ? AVCOL_TRC_IEC61966_2_1 : AVCOL_TRC_BT709;
+}
+
 }  // namespace
 
 std::string VideoContainer(const std::string& path) {
@@ -98,6 +107,11 @@ bool NeedsEvenSize(const std::string& pixFmt) {
   return d && (d->log2_chroma_w > 0 || d->log2_chroma_h > 0);
 }
 
+bool IsDeepPixelFormat(const std::string& pixFmt) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(av_get_pix_fmt(pixFmt.c_str()));
+  return d && d->comp[0].depth > 8;
+}
+
 struct VideoWriter::Impl {
   std::string name;
   AVFormatContext* format = nullptr;
@@ -107,6 +121,7 @@ struct VideoWriter::Impl {
   FramePtr frame{av_frame_alloc()};
   PacketPtr packet{av_packet_alloc()};
   SwsPtr convert;
+  ffglhost::SampleDepth convertDepth = ffglhost::SampleDepth::k8;
   ffglhost::Image straight;  // the picture with straight alpha, for formats that keep it
   bool alpha = false;
   double fps = 30.0;
@@ -139,6 +154,22 @@ struct VideoWriter::Impl {
     }
   }
 
+  // Colour conversion from pictures of `depth`; made again only when the
+  // depth changes.
+  void PrepareConversion(ffglhost::SampleDepth depth) {
+    if (convert && depth == convertDepth) return;
+    const auto from = depth == ffglhost::SampleDepth::k16 ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_RGBA;
+    const auto to = static_cast<AVPixelFormat>(frame->format);
+    convert.reset(sws_getContext(frame->width, frame->height, from, frame->width, frame->height, to,
+                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
+    if (!convert) throw HostError("cannot write " + name + ": no colour conversion to " + av_get_pix_fmt_name(to));
+    if (!IsRgb(to)) {
+      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+      sws_setColorspaceDetails(convert.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    convertDepth = depth;
+  }
+
   void SetEncoderOptions(const std::string& codecName, const VideoSettings& s) {
     void* options = codec->priv_data;
     if (codecName == "libx264") {
@@ -151,6 +182,9 @@ struct VideoWriter::Impl {
       av_opt_set(options, "deadline", "good", 0);
       av_opt_set_int(options, "cpu-used", 4, 0);
       av_opt_set_int(options, "row-mt", 1, 0);
+    } else if (codecName == "libx265") {
+      // x265 prints its own log; errors only, like every other encoder here.
+      av_opt_set(options, "x265-params", "log-level=error", 0);
     } else if (codecName == "prores_ks") {
       av_opt_set(options, "profile", alpha ? "4444" : "hq", 0);
       av_opt_set_int(options, "alpha_bits", 16, 0);
@@ -187,12 +221,7 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   m.codec->time_base = av_inv_q(rate);
   m.codec->gop_size = 60;
   m.codec->thread_count = 2;
-  if (!IsRgb(pixFmt)) {
-    m.codec->color_range = AVCOL_RANGE_MPEG;
-    m.codec->colorspace = AVCOL_SPC_BT709;
-    m.codec->color_primaries = AVCOL_PRI_BT709;
-    m.codec->color_trc = AVCOL_TRC_BT709;
-  }
+  TagColour(*m.codec, IsRgb(pixFmt));
   if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   m.SetEncoderOptions(codecName, s);
   m.Check(avcodec_open2(m.codec.get(), encoder, nullptr), "the video encoder did not open");
@@ -215,34 +244,32 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   m.frame->format = pixFmt;
   m.frame->width = s.width;
   m.frame->height = s.height;
+  // Some encoders (ProRes) write the frame's tags into every frame header,
+  // which players believe over the container's.
+  m.frame->color_range = m.codec->color_range;
+  m.frame->colorspace = m.codec->colorspace;
+  m.frame->color_primaries = m.codec->color_primaries;
+  m.frame->color_trc = m.codec->color_trc;
   m.Check(av_frame_get_buffer(m.frame.get(), 0), "out of memory");
-  m.convert.reset(sws_getContext(s.width, s.height, AV_PIX_FMT_RGBA, s.width, s.height, pixFmt,
-                                 SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr));
-  if (!m.convert) throw HostError("cannot write " + m.name + ": no colour conversion to " + av_get_pix_fmt_name(pixFmt));
-  if (!IsRgb(pixFmt)) {
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(m.convert.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
-  if (m.alpha) m.straight = ffglhost::Image(s.width, s.height);
+  m.PrepareConversion(s.pictureDepth);
 }
 
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::KeepsAlpha() const { return impl_->alpha; }
-
 void VideoWriter::Write(const ffglhost::Image& picture) {
   Impl& m = *impl_;
   m.Check(av_frame_make_writable(m.frame.get()), "out of memory");
+  m.PrepareConversion(picture.depth);
   // Without alpha, premultiplied colour over black is the colour itself.
   const ffglhost::Image* source = &picture;
   if (m.alpha) {
-    m.straight.pixels = picture.pixels;  // same size: no allocation after the first frame
+    ffglhost::ChangeDepth(picture, picture.depth, m.straight);  // a copy; no allocation after the first frame
     ffglhost::Unpremultiply(m.straight);
     source = &m.straight;
   }
   // Rows are bottom-up: start at the last row and step backwards.
   const std::uint8_t* top = source->Row(source->height - 1);
-  const int stride = -source->width * 4;
+  const int stride = -source->width * static_cast<int>(source->BytesPerPixel());
   sws_scale(m.convert.get(), &top, &stride, 0, source->height, m.frame->data, m.frame->linesize);
   m.frame->pts = m.nextPts++;
   m.Check(avcodec_send_frame(m.codec.get(), m.frame.get()), "encoding failed");

@@ -6,7 +6,9 @@
 //   .webm VP9 (libvpx-vp9), yuva420p, with alpha.
 // Formats without alpha show the picture composited over black; formats
 // with alpha keep it (straight alpha, as files hold it). YUV is BT.709,
-// limited range. An audio track may be added before the first picture.
+// limited range; RGB (qtrle) is coded as sRGB. The container and every
+// frame header that can carry colour tags say so. An audio track may be
+// added before the first picture.
 #pragma once
 
 #include "host/Image.h"
@@ -26,6 +28,9 @@ struct VideoSettings {
   std::optional<int> crf;             // H.264 and VP9 only
   std::optional<std::string> preset;  // H.264 only: one of x264's presets
   std::optional<std::string> pixFmt;  // default by encoder
+  // The depth of the pictures handed to Write (either is taken; this one
+  // is prepared for when the file opens).
+  ffglhost::SampleDepth pictureDepth = ffglhost::SampleDepth::k8;
 };
 
 // What the writer needs of an audio track: add its stream to the file
@@ -47,6 +52,8 @@ std::string VideoContainer(const std::string& path);
 std::string VideoPixelFormat(const std::string& container, const VideoSettings& settings);
 // True when the pixel format halves chroma horizontally or vertically.
 bool NeedsEvenSize(const std::string& pixFmt);
+// True when the pixel format holds more than 8 bits a channel.
+bool IsDeepPixelFormat(const std::string& pixFmt);
 
 class VideoWriter {
  public:
@@ -59,11 +66,11 @@ class VideoWriter {
   VideoWriter(const VideoWriter&) = delete;
   VideoWriter& operator=(const VideoWriter&) = delete;
 
-  // A premultiplied picture, bottom row first, of the writer's size.
+  // A premultiplied picture, bottom row first, of the writer's size, at
+  // either depth.
   void Write(const ffglhost::Image& picture);
   // Flushes the encoder, writes the rest of the audio and completes the file.
   void Finish();
-  bool KeepsAlpha() const;
 
  private:
   struct Impl;

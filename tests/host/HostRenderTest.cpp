@@ -54,6 +54,27 @@ TEST_F(HostRender, DefaultsPassTheInputThrough) {
   EXPECT_TRUE(kyvitest::ImagesNear(frame.output, input, 0));
 }
 
+TEST_F(HostRender, SixteenBitPicturesComeThroughWithLevelsEightBitsCannotHold) {
+  PluginInstance instance(library, host, 64, 2, ffglhost::SampleDepth::k16);
+  // Opaque grey ramps one 16-bit level apart, and a half-transparent row.
+  Image input(64, 2, ffglhost::SampleDepth::k16);
+  for (int x = 0; x < 64; ++x) {
+    const auto level = static_cast<std::uint16_t>(30000 + 7 * x);
+    input.Set16(x, 0, {level, level, level, 65535});
+    input.Set16(x, 1, {static_cast<std::uint16_t>(level / 2), 0, 0, 32768});
+  }
+  instance.SetParameter("Gain", 0.5f);
+  const FrameResult frame = instance.Process(input);
+  ExpectClean(frame);
+  ASSERT_TRUE(frame.output.Deep());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const ffglhost::Rgba16 in = input.At16(x, y), out = frame.output.At16(x, y);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], in[c] * 0.5, 1.0) << x << "," << y << " channel " << c;
+      EXPECT_EQ(out[3], in[3]) << x << "," << y;
+    }
+}
+
 TEST_F(HostRender, GainAndChannelShapeTheOutput) {
   PluginInstance instance(library, host, 16, 8);
   const Image input = kyvitest::PatternImage(16, 8);

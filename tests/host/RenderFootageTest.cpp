@@ -3,6 +3,7 @@
 // where the input stops, and the video outputs keep what they promise.
 #include "host/render/MediaReader.h"
 #include "host/render/Options.h"
+#include "tests/host/FootageTools.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,51 +23,11 @@ namespace fs = std::filesystem;
 using ffglhost::Image;
 using kyvitest::CommandResult;
 
-CommandResult Render(std::vector<std::string> arguments, const std::string& workingDir = "") {
-  arguments.insert(arguments.begin(), {kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath()});
-  return kyvitest::RunCommand(arguments, workingDir);
-}
-
-void Ffmpeg(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y"});
-  const CommandResult made = kyvitest::RunCommand(arguments);
-  ASSERT_EQ(made.exitCode, 0) << made.err;
-}
-
-// One value per line for the chosen stream entries, e.g. "codec_name,duration".
-std::string Probe(const std::string& path, const std::string& stream, const std::string& entries) {
-  return kyvitest::RunCommand({"/usr/bin/ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
-                               "stream=" + entries, "-of", "default=noprint_wrappers=1:nokey=1", path})
-      .out;
-}
-
-// From the first audio packet's start to the last one's end.
-double AudioSeconds(const std::string& path) {
-  std::istringstream lines(kyvitest::RunCommand({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "a",
-                                                 "-show_entries", "packet=pts_time,duration_time", "-of", "csv=p=0", path})
-                               .out);
-  double first = NAN, end = 0.0;
-  for (std::string line; std::getline(lines, line);) {
-    double pts = 0.0, duration = 0.0;
-    if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) != 2) continue;
-    if (std::isnan(first)) first = pts;
-    end = pts + duration;
-  }
-  return end - first;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// 24 frames at 24 fps of a moving test picture, with a tone when `sound`.
-void MakeClip(const std::string& path, bool sound, const std::string& audioCodec = "aac") {
-  std::vector<std::string> a = {"-f", "lavfi", "-i", "testsrc2=s=64x36:r=24:d=1"};
-  if (sound) a.insert(a.end(), {"-f", "lavfi", "-i", "sine=f=440:d=1", "-c:a", audioCodec});
-  a.insert(a.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-shortest", path});
-  Ffmpeg(a);
-}
+using footage::Ffmpeg;
+using footage::MakeClip;
+using footage::Probe;
+using footage::ReadBytes;
+using footage::Render;
 
 // ---------------------------------------------------------------- files
 
@@ -160,40 +121,6 @@ TEST(RenderFootage, PassesFootageThroughWithinTwoLevelsOfFFmpegsOwnDecode) {
     EXPECT_TRUE(kyvitest::ImagesNear(*ours.PictureAt(0, ours.Width(), ours.Height()),
                                      *theirs.PictureAt(0, theirs.Width(), theirs.Height()), 2))
         << c.what;
-  }
-}
-
-// ---------------------------------------------------------------- sound
-
-TEST(RenderFootage, CarriesTheSoundTrimmedToTheFramesRendered) {
-  kyvitest::ScratchDir scratch;
-  MakeClip(scratch / "aac.mp4", true);
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x36:r=24:d=1", "-f", "lavfi", "-i", "sine=f=440:d=1", "-c:v", "qtrle",
-          "-c:a", "pcm_s16le", "-shortest", scratch / "pcm.mov"});
-  struct Case {
-    const char* what;
-    std::string input, output;
-    std::vector<std::string> extra;
-    const char* codec;  // "" for no sound
-  };
-  const std::vector<Case> cases = {
-      {"AAC copied into MP4", scratch / "aac.mp4", scratch / "a.mp4", {}, "aac"},
-      {"PCM re-encoded for MP4", scratch / "pcm.mov", scratch / "b.mp4", {}, "aac"},
-      {"AAC re-encoded for WebM", scratch / "aac.mp4", scratch / "c.webm", {}, "opus"},
-      {"dropped when asked", scratch / "aac.mp4", scratch / "d.mp4", {"--no-audio"}, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"--input", c.input, "--output", c.output, "--start", "0.25", "--frames", "12"};
-    arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    const CommandResult result = Render(arguments);
-    ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
-    std::string codec = Probe(c.output, "a", "codec_name");
-    if (!codec.empty()) codec.pop_back();
-    EXPECT_EQ(codec, c.codec) << c.what;
-    // 12 frames at 24 fps: half a second, within one audio packet or so.
-    if (*c.codec) {
-      EXPECT_NEAR(AudioSeconds(c.output), 0.5, 0.05) << c.what;
-    }
   }
 }
 

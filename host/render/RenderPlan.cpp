@@ -1,0 +1,118 @@
+#include "host/render/RenderPlan.h"
+
+#include "host/HostError.h"
+#include "host/render/DemoClip.h"
+#include "host/render/MediaReader.h"
+#include "host/render/OutputGuard.h"
+#include "host/render/OutputSink.h"
+#include "host/render/SequencePattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+namespace ffglrender {
+using ffglhost::HostError;
+
+namespace {
+
+constexpr double kDefaultFps = 30.0;
+constexpr double kSequenceFps = 25.0;
+// The demo still shows the figure just after it stopped, turning round.
+constexpr double kDemoStillSeconds = 3.3;
+
+int SecondsToFrames(double seconds, double fps) { return std::max(1, static_cast<int>(std::lround(seconds * fps))); }
+
+// "shots/take_%04d.png" -> "take"; "frames/%05d.png" -> "frames" (the folder).
+std::string SequenceName(const std::string& pattern) {
+  const std::filesystem::path path(pattern);
+  std::string stem = std::regex_replace(path.stem().string(), std::regex("%0?[0-9]*d"), "");
+  const auto separator = [](char c) { return c == '_' || c == '-' || c == '.' || c == ' '; };
+  while (!stem.empty() && separator(stem.back())) stem.pop_back();
+  while (!stem.empty() && separator(stem.front())) stem.erase(stem.begin());
+  if (stem.empty()) stem = std::filesystem::absolute(path).parent_path().filename().string();
+  return stem.empty() || stem.find('%') != std::string::npos ? "sequence" : stem;
+}
+
+std::string DefaultOutput(const Options& o, const OutputGuard& guard) {
+  if (!o.input) return "out/demo.mp4";
+  const bool pattern = o.input->find('%') != std::string::npos;
+  const std::string stem = pattern ? SequenceName(*o.input) : std::filesystem::path(*o.input).stem().string();
+  const std::string name = "out/" + (stem.empty() ? std::string("render") : stem);
+  // An input that already lives in out/ keeps its name; the render gets another.
+  return guard.IsInput(name + ".mp4") ? name + "_fx.mp4" : name + ".mp4";
+}
+
+int PlannedFrames(const Options& o, const MediaReader* reader, const Plan& plan, bool& untilInputEnds) {
+  untilInputEnds = false;
+  if (o.frames) return *o.frames;
+  if (o.duration) return SecondsToFrames(*o.duration, plan.fps);
+  if (IsStillOutput(plan.output) || (reader && reader->IsStill())) return 1;
+  if (!reader) return SecondsToFrames(kDemoClipSeconds, plan.fps);
+  untilInputEnds = true;
+  const auto duration = reader->Duration();
+  return duration && *duration > o.start ? SecondsToFrames(*duration - o.start, plan.fps) : 1;
+}
+
+// A 4:2:0 or 4:2:2 encoding needs an even size: rounded down, with a note.
+void FitSizeToEncoder(Plan& plan, const Options& o) {
+  const std::string container = VideoContainer(plan.output);
+  if (container.empty()) {
+    if (o.codec || o.crf || o.preset || o.pixFmt)
+      throw HostError("--codec, --crf, --preset and --pix-fmt apply to video outputs (.mp4, .mov, .webm)");
+    return;
+  }
+  const std::string pixFmt = VideoPixelFormat(container, plan.video);
+  if (!NeedsEvenSize(pixFmt) || (plan.width % 2 == 0 && plan.height % 2 == 0)) return;
+  const int width = std::max(2, plan.width & ~1), height = std::max(2, plan.height & ~1);
+  std::fprintf(stderr, "ffgl-render: note: %s needs an even size; rendering %dx%d instead of %dx%d\n", pixFmt.c_str(),
+               width, height, plan.width, plan.height);
+  plan.width = plan.video.width = width;
+  plan.height = plan.video.height = height;
+}
+
+}  // namespace
+
+Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& guard) {
+  Plan plan;
+  plan.width = kDemoWidth, plan.height = kDemoHeight;
+  if (o.size) std::tie(plan.width, plan.height) = *o.size;
+  else if (reader) plan.width = reader->Width(), plan.height = reader->Height();
+  plan.fps = kDefaultFps;
+  if (o.fps) plan.fps = *o.fps;
+  else if (reader && reader->IsSequence()) plan.fps = o.inputFps.value_or(kSequenceFps);
+  else if (reader && reader->FrameRate()) {
+    plan.fps = *reader->FrameRate();
+    plan.fastestOfVariableRate = reader->IsVariableRate();
+  }
+  plan.start = o.start;
+  plan.input = o.input.value_or("");
+  plan.output = o.output.value_or(DefaultOutput(o, guard));
+  plan.frames = PlannedFrames(o, reader, plan, plan.untilInputEnds);
+  plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.preset, o.pixFmt};
+  FitSizeToEncoder(plan, o);
+  const std::string container = VideoContainer(plan.output);
+  const bool deepOutput = !container.empty() && IsDeepPixelFormat(VideoPixelFormat(container, plan.video));
+  if (deepOutput || (reader && reader->IsDeep())) plan.depth = plan.video.pictureDepth = ffglhost::SampleDepth::k16;
+  if (!o.output) {
+    std::filesystem::path still(plan.output);
+    plan.still = (still.parent_path() / (still.stem().string() + "_still.png")).string();
+    const double at = reader ? plan.frames / (2.0 * plan.fps) : kDemoStillSeconds - o.start;
+    plan.stillFrame = std::clamp(static_cast<int>(std::lround(at * plan.fps)), 0, plan.frames - 1);
+  }
+  return plan;
+}
+
+std::vector<std::string> NamesToClaim(const Plan& plan) {
+  std::vector<std::string> names;
+  if (const auto pattern = SequencePattern::Parse(plan.output); pattern && IsSequenceOutput(plan.output))
+    for (int n = 1; n <= plan.frames; ++n) names.push_back(pattern->Name(n));
+  else
+    names.push_back(plan.output);
+  if (plan.still) names.push_back(*plan.still);
+  return names;
+}
+
+}  // namespace ffglrender
