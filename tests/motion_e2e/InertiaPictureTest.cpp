@@ -9,6 +9,7 @@
 #include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +29,34 @@ TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   // Row 1: a run of 2 that ends at the edge.
   for (int x : {10, 11}) image.Set(x, 1, {200, 200, 200, 255});
   EXPECT_EQ(kyvitest::LineFragments(image), 1 + 3 + 2);
+}
+
+TEST(FragmentCount, InARegionCountsOnlyTheFragmentPixelsInsideItWhileJudgingEachRunWhole) {
+  Image image(12, 1, {0, 0, 0, 255});
+  // Runs of 2 (x 1-2), 4 (x 4-7) and 3 (x 9-11).
+  for (int x : {1, 2, 4, 5, 6, 7, 9, 10, 11}) image.Set(x, 0, {255, 255, 255, 255});
+  // The region holds x 2-5 and x 11: the run of 4 is a whole line even
+  // where the region cuts it, and only the inside pixels of short runs count.
+  std::vector<std::uint8_t> where(12, 0);
+  for (int x : {2, 3, 4, 5, 11}) where[static_cast<std::size_t>(x)] = 1;
+  EXPECT_EQ(kyvitest::LineFragments(image, where), 1 + 1);
+  EXPECT_EQ(kyvitest::LineFragments(image, std::vector<std::uint8_t>(12, 1)), kyvitest::LineFragments(image));
+  EXPECT_EQ(kyvitest::LineFragments(image, std::vector<std::uint8_t>(11, 1)), -1) << "a region of another size";
+}
+
+TEST(DifferingTiles, MarksTheTilesWherePicturesDifferAndTheTilesAroundThem) {
+  Image a(10, 6, {10, 10, 10, 255});
+  Image b = a;
+  b.Set(5, 1, {10, 19, 10, 255});  // 9 levels: tile (2, 0) of 2 x 2 pixels
+  b.Set(0, 5, {18, 10, 10, 255});  // 8 levels: not above them
+  const std::vector<std::uint8_t> where = kyvitest::DifferingTiles(a, b, 8, 2);
+  ASSERT_EQ(where.size(), 60u);
+  // Tiles 1 to 3 across and 0 to 1 up: pixels x 2-7, y 0-3.
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(where[static_cast<std::size_t>(y * 10 + x)], (x >= 2 && x <= 7 && y <= 3) ? 1 : 0) << x << ", " << y;
+  EXPECT_TRUE(kyvitest::DifferingTiles(a, Image(6, 10), 8, 2).empty());
+  EXPECT_TRUE(kyvitest::DifferingTiles(a, b, 8, 0).empty());
 }
 
 TEST(DifferingPixels, CountsPixelsWhoseLargestChannelDifferenceIsAboveTheLevels) {
