@@ -9,8 +9,10 @@
 #include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,102 @@ TEST_F(InertiaStep, ABodyThatMovesAndStopsShowsTheInertiaAtLeastSevenTenthsAsMuc
   RecordProperty("MeanDifference", std::to_string(difference));
   std::printf("mean difference between Inertia 2 and 0: %.5f levels\n", difference);
   EXPECT_GE(difference, 0.7 * kEarlierStepDifference);
+}
+
+}  // namespace
+}  // namespace motione2e
+
+namespace motione2e {
+namespace {
+
+// Keyed bodies striped like the effect's lines, through the field probe at
+// 320 x 180 and 60 frames per second: bright rows 2 pixels high every 6
+// pixels, dark between, so that a whole line at Inertia 0 is a run as wide
+// as the body and any break of it is a fragment. Coverage from a signed
+// distance in pixels, with a 2-pixel soft rim.
+constexpr int kLinesWidth = 320;
+constexpr int kLinesHeight = 180;
+
+template <typename Distance>
+Image StripedBody(Distance distance) {
+  Image image(kLinesWidth, kLinesHeight);
+  for (int y = 0; y < kLinesHeight; ++y)
+    for (int x = 0; x < kLinesWidth; ++x) {
+      const double cover = std::clamp(distance(x + 0.5, y + 0.5) / 2.0 + 0.5, 0.0, 1.0);
+      const double grey = y % 6 < 2 ? 250.0 : 40.0;
+      const auto alpha = static_cast<std::uint8_t>(std::lround(cover * 255.0));
+      const auto colour = static_cast<std::uint8_t>(std::lround(cover * grey));
+      image.Set(x, y, {colour, colour, colour, alpha});
+    }
+  return image;
+}
+
+double BoxDistance(double x, double y, double centreX, double centreY, double halfWidth, double halfHeight) {
+  return std::min(halfWidth - std::fabs(x - centreX), halfHeight - std::fabs(y - centreY));
+}
+
+struct LinesCase {
+  const char* name;
+  Image (*picture)(int frame);
+  int frames;
+};
+
+// A trunk that stands while an arm beside it swings 15 pixels each way at
+// 1.5 Hz, near the spring's own 1.6 Hz, as a walker's arms do.
+Image SwingingArm(int frame) {
+  const double armX = 170.0 + 15.0 * std::sin(2.0 * std::numbers::pi * 1.5 * frame / 60.0);
+  return StripedBody([&](double x, double y) {
+    return std::max(BoxDistance(x, y, 150.0, 90.0, 15.0, 55.0), 10.0 - std::hypot(x - armX, y - 100.0));
+  });
+}
+
+// A block that walks 1.5 pixels per frame for 40 frames and stops.
+Image WalkAndStop(int frame) {
+  const double centreX = 75.0 + 1.5 * std::min(frame, 40);
+  return StripedBody([&](double x, double y) { return BoxDistance(x, y, centreX, 90.0, 20.0, 55.0); });
+}
+
+class InertiaLines : public ProbeTest {
+ protected:
+  struct Run {
+    long fragments = 0;  // over all frames
+    long moved = 0;      // pixels differing from Inertia 0 by more than 8 levels, over all frames
+  };
+
+  Run Lines(const LinesCase& c, float inertia, std::vector<Image>& still) {
+    const auto probe = PersonProbe(kLinesWidth, kLinesHeight, inertia);
+    Run run;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      const Image output = Frame(*probe, c.picture(frame), frame);
+      if (inertia == 0.0f) still.push_back(output);
+      run.fragments += kyvitest::LineFragments(output);
+      run.moved += kyvitest::DifferingPixels(output, still[static_cast<std::size_t>(frame)], 8);
+    }
+    return run;
+  }
+};
+
+// The lines the wrapper shows move by the displacement times Inertia, and
+// the drive grows with Inertia, so at 2 they see four times the swing of 1.
+// A piece of the body that swings on its own, or a noisy estimate at an
+// edge that moves, must not tear them apart: at Inertia 2 the lines break
+// at most half as much again as at 1 (not four times as much), while the
+// picture still moves clearly more.
+TEST_F(InertiaLines, AtInertiaTwoABodyWhoseEdgesMoveSwingsWithoutBreakingItsLines) {
+  const LinesCase cases[] = {{"an arm swinging beside a trunk", SwingingArm, 80},
+                             {"a block that walks and stops", WalkAndStop, 70}};
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Image> still;
+    const Run none = Lines(c, 0.0f, still);
+    const Run one = Lines(c, 1.0f, still);
+    const Run two = Lines(c, 2.0f, still);
+    std::printf("%s: fragments %ld, %ld, %ld and pixels moved %ld, %ld at Inertia 0, 1, 2\n", c.name,
+                none.fragments, one.fragments, two.fragments, one.moved, two.moved);
+    EXPECT_EQ(none.fragments, 0) << "every line crosses the body whole";
+    EXPECT_LE(2 * two.fragments, 3 * one.fragments);
+    EXPECT_GE(static_cast<double>(two.moved), 1.3 * static_cast<double>(one.moved));
+  }
 }
 
 }  // namespace

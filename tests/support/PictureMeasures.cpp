@@ -39,8 +39,9 @@ long LineFragments(const ffglhost::Image& image) {
 
 long LineFragments(const ffglhost::Image& image, const std::vector<std::uint8_t>& where) {
   if (where.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) return -1;
+  const auto width = static_cast<std::size_t>(image.width);
   return CountFragments(image, [&](int x, int y) {
-    return where[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] != 0;
+    return where[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] != 0;
   });
 }
 
@@ -52,7 +53,8 @@ std::vector<std::uint8_t> DifferingTiles(const ffglhost::Image& a, const ffglhos
     for (int x = 0; x < a.width; ++x) {
       const ffglhost::Rgba8 p = a.At(x, y), q = b.At(x, y);
       for (std::size_t c = 0; c < 4; ++c)
-        if (std::abs(int(p[c]) - int(q[c])) > levels) differs[static_cast<std::size_t>(y / tile) * columns + x / tile] = 1;
+        if (std::abs(int(p[c]) - int(q[c])) > levels)
+          differs[static_cast<std::size_t>(y / tile) * columns + x / tile] = 1;
     }
   std::vector<std::uint8_t> where(static_cast<std::size_t>(a.width) * a.height, 0);
   for (int y = 0; y < a.height; ++y)
