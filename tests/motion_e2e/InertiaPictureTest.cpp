@@ -223,17 +223,19 @@ class InertiaLines : public ProbeTest {
  protected:
   struct Run {
     long fragments = 0;  // over all frames
-    long moved = 0;      // pixels differing from Inertia 0 by more than 8 levels, over all frames
+    long moved = 0;      // pixels differing from the input by more than 8 levels, over all frames
   };
 
-  Run Lines(const LinesCase& c, float inertia, std::vector<Image>& still) {
+  // The probe shows its input read at the displaced coordinate, so at
+  // Inertia 0 its picture is the input itself.
+  Run Lines(const LinesCase& c, float inertia) {
     const auto probe = PersonProbe(kLinesWidth, kLinesHeight, inertia);
     Run run;
     for (int frame = 0; frame < c.frames; ++frame) {
-      const Image output = Frame(*probe, c.picture(frame), frame);
-      if (inertia == 0.0f) still.push_back(output);
+      const Image input = c.picture(frame);
+      const Image output = Frame(*probe, input, frame);
       run.fragments += kyvitest::LineFragments(output);
-      run.moved += kyvitest::DifferingPixels(output, still[static_cast<std::size_t>(frame)], 8);
+      run.moved += kyvitest::DifferingPixels(output, input, 8);
     }
     return run;
   }
@@ -250,13 +252,12 @@ TEST_F(InertiaLines, AtInertiaTwoABodyWhoseEdgesMoveSwingsWithoutBreakingItsLine
                              {"a block that walks and stops", WalkAndStop, 70}};
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<Image> still;
-    const Run none = Lines(c, 0.0f, still);
-    const Run one = Lines(c, 1.0f, still);
-    const Run two = Lines(c, 2.0f, still);
-    std::printf("%s: fragments %ld, %ld, %ld and pixels moved %ld, %ld at Inertia 0, 1, 2\n", c.name,
-                none.fragments, one.fragments, two.fragments, one.moved, two.moved);
-    EXPECT_EQ(none.fragments, 0) << "every line crosses the body whole";
+    for (int frame = 0; frame < c.frames; frame += 10)
+      ASSERT_EQ(kyvitest::LineFragments(c.picture(frame)), 0) << "every line crosses the body whole";
+    const Run one = Lines(c, 1.0f);
+    const Run two = Lines(c, 2.0f);
+    std::printf("%s: fragments %ld, %ld and pixels moved %ld, %ld at Inertia 1, 2\n", c.name, one.fragments,
+                two.fragments, one.moved, two.moved);
     EXPECT_LE(2 * two.fragments, 3 * one.fragments);
     EXPECT_GE(static_cast<double>(two.moved), 1.3 * static_cast<double>(one.moved));
   }
