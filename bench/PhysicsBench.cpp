@@ -1,6 +1,7 @@
 // GPU time of the physics group alone (everything PhysicsField::Run draws in
 // one frame) on the field grid of a 640 x 360 and a 1920 x 1080 output, fed
-// a soft disc that moves 4 field texels per frame. Each iteration is one
+// a soft disc that moves 4 field texels per frame, at Inertia 1 and 2 (above
+// 1 the spring also reads the body-scale acceleration). Each iteration is one
 // Run followed by glFinish, so the time is the work of that frame on this
 // machine's renderer.
 #include "host/GLContext.h"
@@ -34,6 +35,7 @@ std::vector<float> Disc(int rows, float centreX, float centreY, float radius) {
 
 void PhysicsGroup(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
+  const float inertia = static_cast<float>(state.range(1));
   ffglhost::GLContext context;
   ffglhost::LoadHostGL();
   ffgl::ScreenQuad quad;
@@ -71,13 +73,13 @@ void PhysicsGroup(benchmark::State& state) {
   };
   for (int warm = 0; warm < 4; ++warm) {
     upload();
-    physics.Run(field, mask, 1.0f / 60.0f, 1.0f, quad);
+    physics.Run(field, mask, 1.0f / 60.0f, inertia, quad);
   }
   for (auto _ : state) {
     state.PauseTiming();
     upload();
     state.ResumeTiming();
-    physics.Run(field, mask, 1.0f / 60.0f, 1.0f, quad);
+    physics.Run(field, mask, 1.0f / 60.0f, inertia, quad);
     glFinish();
   }
   glDeleteTextures(1, &mask);
@@ -87,5 +89,6 @@ void PhysicsGroup(benchmark::State& state) {
 
 }  // namespace
 
-// 270 rows: a 640 x 360 or 1920 x 1080 output (the grid is 480 wide either way).
-BENCHMARK(PhysicsGroup)->Arg(270)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 270 rows: a 640 x 360 or 1920 x 1080 output (the grid is 480 wide either
+// way); Inertia 1 and 2.
+BENCHMARK(PhysicsGroup)->Args({270, 1})->Args({270, 2})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,7 +8,9 @@ namespace fx {
 namespace {
 
 // Uniforms of each pass, in the order its Compile declares them.
-enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kInertia, kTexelAspect };
+enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kTexelAspect };
+enum DriveUniform : std::size_t { kDriveFieldTexel };
+enum SpringUniform : std::size_t { kSpringDt, kSpringWarm, kInertia };
 enum GradientUniform : std::size_t { kGradientFieldTexel };
 enum LevelUniform : std::size_t { kLevelFieldTexel };
 enum CoarseUniform : std::size_t { kLevelTexel, kTexelRatio, kUseGuess };
@@ -43,7 +45,11 @@ ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTa
 bool PhysicsField::CompilePhysics() {
   return physicsProgram_.Compile(fieldsglsl::physics,
                                  {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
-                                 {"fieldTexel", "dt", "warm", "inertia", "texelAspect"}) &&
+                                 {"fieldTexel", "dt", "warm", "texelAspect"}) &&
+         driveProgram_.Compile(fieldsglsl::physics_drive, {"motionTex", "fieldTex"}, {"fieldTexel"}) &&
+         springProgram_.Compile(fieldsglsl::physics_spring,
+                                {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
+                                {"dt", "warm", "inertia"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
          levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
          levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {}) &&
@@ -69,11 +75,13 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   // The gradient and coarse targets are written whole before every read.
   // Full floats: the temporal difference of a slow move is a few units of
   // the signal's last half-float bit.
-  if (!gradient_.Create(kFieldColumns, height, GL_RGBA32F)) {
-    ReleaseTargets();
-    return false;
+  for (RenderTarget* target : {&gradient_, &motion_, &state_}) {
+    if (!target->Create(kFieldColumns, height, GL_RGBA32F)) {
+      ReleaseTargets();
+      return false;
+    }
   }
-  for (RenderTarget* target : {&level_, &coarse_[0], &coarse_[1]}) {
+  for (RenderTarget* target : {&level_, &coarse_[0], &coarse_[1], &drive_}) {
     if (!target->Create(CoarseColumns(), CoarseRows(rows), GL_RGBA16F)) {
       ReleaseTargets();
       return false;
@@ -107,15 +115,17 @@ bool PhysicsField::MakeTwoTargetFramebuffers() {
     if (!pairFramebuffer_[i]) return false;
   }
   levelFramebuffer_ = TwoTargetFramebuffer(levelNow_, levelBefore_);
-  return static_cast<bool>(levelFramebuffer_);
+  motionFramebuffer_ = TwoTargetFramebuffer(motion_, state_);
+  return levelFramebuffer_ && motionFramebuffer_;
 }
 
 void PhysicsField::ReleaseTargets() {
   for (ffgl::Framebuffer& framebuffer : pairFramebuffer_) framebuffer.Release();
   levelFramebuffer_.Release();
+  motionFramebuffer_.Release();
   for (RenderTarget* target :
        {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &levelNow_, &levelBefore_,
-        &coarse_[0], &coarse_[1], &inertiaField_})
+        &coarse_[0], &coarse_[1], &motion_, &state_, &drive_, &inertiaField_})
     target->Release();
   rows_ = 0;
 }
@@ -123,6 +133,8 @@ void PhysicsField::ReleaseTargets() {
 void PhysicsField::ReleaseGL() {
   ReleaseTargets();
   physicsProgram_.Release();
+  driveProgram_.Release();
+  springProgram_.Release();
   gradientProgram_.Release();
   levelProgram_.Release();
   levelGradientProgram_.Release();
@@ -133,13 +145,14 @@ void PhysicsField::ReleaseGL() {
 bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
          gradient_.IsValid() && level_.IsValid() && levelNow_.IsValid() && levelBefore_.IsValid() &&
-         coarse_[0].IsValid() && coarse_[1].IsValid() && pairFramebuffer_[0] &&
-         pairFramebuffer_[1] && levelFramebuffer_;
+         coarse_[0].IsValid() && coarse_[1].IsValid() && motion_.IsValid() && state_.IsValid() && drive_.IsValid() &&
+         pairFramebuffer_[0] && pairFramebuffer_[1] && levelFramebuffer_ && motionFramebuffer_;
 }
 
 bool PhysicsField::CanRun() const {
-  return HasTargets() && physicsProgram_.IsReady() && gradientProgram_.IsReady() && levelProgram_.IsReady() &&
-         levelGradientProgram_.IsReady() && coarseProgram_.IsReady();
+  return HasTargets() && physicsProgram_.IsReady() && driveProgram_.IsReady() && springProgram_.IsReady() &&
+         gradientProgram_.IsReady() && levelProgram_.IsReady() && levelGradientProgram_.IsReady() &&
+         coarseProgram_.IsReady();
 }
 
 void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
@@ -177,18 +190,29 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
     });
   }
 
-  // Both members of the pair at once: physTex and physVTex are the two
-  // colour attachments of the pair's framebuffer.
-  physicsProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]),
+  // Everything but the spring's step, into both of its targets at once.
+  physicsProgram_.Draw(motionFramebuffer_.Name(), WholeOf(motion_),
                        {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(), coarse_[1].Texture(),
                         gradient_.Texture(), frame.restartState},
                        quad, [&] {
                          physicsProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);
                          physicsProgram_.Set1f(kDt, frameStep);
                          physicsProgram_.Set1f(kWarm, warmUp_.Warm());
-                         physicsProgram_.Set1f(kInertia, inertia);
                          physicsProgram_.Set1f(kTexelAspect, frame.texelAspect);
                        });
+  // The spring reads the body-scale acceleration only above Inertia 1.
+  if (inertia > 1.0f)
+    driveProgram_.Draw(drive_, {motion_.Texture(), stabilisedMask}, quad,
+                       [&] { driveProgram_.Set2f(kDriveFieldTexel, frame.texelX, frame.texelY); });
+  // Both members of the pair at once: physTex and physVTex are the two
+  // colour attachments of the pair's framebuffer.
+  springProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]),
+                      {stabilisedMask, motion_.Texture(), state_.Texture(), drive_.Texture(), frame.restartState},
+                      quad, [&] {
+                        springProgram_.Set1f(kSpringDt, frameStep);
+                        springProgram_.Set1f(kSpringWarm, warmUp_.Warm());
+                        springProgram_.Set1f(kInertia, inertia);
+                      });
 }
 
 void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {

@@ -3,12 +3,14 @@
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
 //
-// A frame is six small passes: the signal and its gradient on the field
+// A frame is eight small passes: the signal and its gradient on the field
 // grid, the coarse level (a quarter of the grid each way) of this and the
 // previous frame's signal, both of those with their central differences in
-// one pass, two coarse motion steps, and one pass on the full grid that
-// refines the move and integrates the spring, writing both members of the
-// pair at once.
+// one pass, two coarse motion steps, one pass on the full grid that refines
+// the move into this frame's velocity and acceleration and carries the
+// spring state with the body, above Inertia 1 the body-scale acceleration
+// on the coarse grid, and one pass on the full grid that steps the spring,
+// writing both members of the pair at once.
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
@@ -55,7 +57,9 @@ class PhysicsField {
   void Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
              const ffgl::ScreenQuad& quad);
 
-  PassProgram physicsProgram_;
+  PassProgram physicsProgram_;  // all but the spring's step
+  PassProgram driveProgram_;
+  PassProgram springProgram_;
   PassProgram gradientProgram_;
   PassProgram levelProgram_;
   PassProgram levelGradientProgram_;
@@ -77,6 +81,14 @@ class PhysicsField {
   RenderTarget levelNow_;
   RenderTarget levelBefore_;
   RenderTarget coarse_[2];
+  // What the spring's step starts from: velocity and acceleration, the
+  // spring state carried with the body (full floats, so that the step gives
+  // what one pass would), written by one draw; and the body-scale
+  // acceleration on the coarse grid.
+  RenderTarget motion_;
+  RenderTarget state_;
+  ffgl::Framebuffer motionFramebuffer_;  // motion_ at colour 0, state_ at colour 1
+  RenderTarget drive_;
   int rows_ = 0;
   RenderTarget inertiaField_;
   WarmUp warmUp_;

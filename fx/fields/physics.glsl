@@ -1,16 +1,19 @@
 #version 410 core
 // needs: temporal_restart.glsl
-// Body motion physics on the field grid, solved once and written to both
-// targets of the pair at once:
-//   target 0 (physTex):  body velocity (rg, uv per second), spring displacement (ba, uv);
-//   target 1 (physVTex): spring velocity (rg, uv per second), this frame's soft mask (b) and luma (a).
+// Body motion physics on the field grid, all but the spring's step, which
+// the spring pass takes from these two targets (full floats):
+//   target 0: this frame's body velocity (rg, uv per second) and the
+//             acceleration of this piece of body (ba, uv per second squared);
+//   target 1: the spring's displacement (rg, uv) and velocity (ba, uv per
+//             second) where this piece of body was a frame ago, smoothed
+//             over its neighbours.
 // The move comes from the coarse estimate refined here by one Lucas-Kanade
-// step; the velocity, the displacement and the spring velocity are carried
-// with the body (read where that piece of body was a frame ago), so steady
-// motion leaves the spring at rest and only starts and stops drive it.
+// step; the velocity and the spring state are carried with the body (read
+// where that piece of body was a frame ago), so steady motion leaves the
+// spring at rest and only starts and stops drive it.
 in vec2 uv;
-layout(location = 0) out vec4 physOut;
-layout(location = 1) out vec4 springOut;
+layout(location = 0) out vec4 motionOut;
+layout(location = 1) out vec4 stateOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -19,13 +22,9 @@ uniform sampler2D gradTex;    // r signal, gb its gradient per field texel
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
-uniform float inertia;
 uniform float texelAspect;  // a field texel's height over its width, on the picture
 
 const float PI = 3.14159265358979;
-// Natural frequency 1.6 Hz; damping ratio 0.35 leaves a visible overshoot.
-const float kStiffness = 101.0;
-const float kDampingRatio = 0.35;
 // How much of a confident measurement the velocity takes per frame: the
 // velocity is smoothed in time before its change drives the spring, so
 // frame-to-frame noise does not kick it, yet follows a person's start
@@ -168,17 +167,7 @@ void main()
     vec2 carried = mix(nbr, old, 0.35) * keep;
     vec2 vel = warmed ? carried + kMeasureGain * (conf * (vn - carried)) : vec2(0.0);
 
-    // One semi-implicit Euler step of a damped spring driven by the body's
-    // acceleration, only on the body: riders lag when it starts and
-    // overshoot when it stops, and nothing drags a wake behind it.
     vec2 acc = clamp((vel - old) / dt, -6.0, 6.0);
-    float onBody = smoothstep(0.15, 0.5, here.g);
-    float damping = 2.0 * kDampingRatio * sqrt(kStiffness);
-    vec2 d0 = 0.5 * physBefore.ba + 0.0625 * dAround;
-    vec2 u = 0.5 * springBefore.rg + 0.0625 * uAround;
-    vec2 sv = u + (-kStiffness * d0 - damping * u - 3.0 * inertia * onBody * acc) * dt;
-    vec2 d = clamp(d0 + sv * dt, -0.08, 0.08);
-
-    physOut = vec4(vel, warmed ? d : vec2(0.0));
-    springOut = vec4(warmed ? sv : vec2(0.0), here.g, here.a);
+    motionOut = vec4(vel, acc);
+    stateOut = vec4(0.5 * physBefore.ba + 0.0625 * dAround, 0.5 * springBefore.rg + 0.0625 * uAround);
 }

@@ -235,7 +235,9 @@ struct Spring {
 TEST_F(PhysicsFieldTest, ASpringDrivenByAStartAndAStopOvershootsAndRingsDown) {
   constexpr int rows = 16;
   constexpr int kStart = 2, kStop = 16;
-  for (const float inertia : {1.0f, 0.0f}) {
+  // Above Inertia 1 the spring leans on the body-scale acceleration, which on
+  // these stripes, moving alike everywhere, is the acceleration of each texel.
+  for (const float inertia : {1.0f, 0.0f, 2.0f}) {
     const int frames = inertia > 0.0f ? 90 : kStop + 10;
     SCOPED_TRACE(inertia);
     ASSERT_TRUE(physics_.MakeTargets(rows, false));
@@ -251,9 +253,11 @@ TEST_F(PhysicsFieldTest, ASpringDrivenByAStartAndAStopOvershootsAndRingsDown) {
       // The pass reads the spring where the body was and smooths it over a
       // few texels, which the stripes' small differences in measured speed
       // reach: a few percent of the swing (4e-4 of some 8e-3 here, most of
-      // it where the start and the stop change the speed), far less than a
-      // change of the constants makes over the ring-down.
-      ASSERT_NEAR(centre[2], spring.d, 4e-4f + 0.05f * std::fabs(spring.d)) << "frame " << frame;
+      // it where the start and the stop change the speed; twice that where
+      // Inertia 2 drives twice as hard), far less than a change of the
+      // constants makes over the ring-down.
+      ASSERT_NEAR(centre[2], spring.d, 4e-4f * std::max(inertia, 1.0f) + 0.05f * std::fabs(spring.d))
+          << "frame " << frame;
       EXPECT_EQ(centre[3], 0.0f);
       displacement.push_back(centre[2]);
     }

@@ -9,7 +9,10 @@
 #include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,34 @@ TEST(FragmentCount, CountsOnlyBrightRunsOfAtMostThreePixels) {
   // Row 1: a run of 2 that ends at the edge.
   for (int x : {10, 11}) image.Set(x, 1, {200, 200, 200, 255});
   EXPECT_EQ(kyvitest::LineFragments(image), 1 + 3 + 2);
+}
+
+TEST(FragmentCount, InARegionCountsOnlyTheFragmentPixelsInsideItWhileJudgingEachRunWhole) {
+  Image image(12, 1, {0, 0, 0, 255});
+  // Runs of 2 (x 1-2), 4 (x 4-7) and 3 (x 9-11).
+  for (int x : {1, 2, 4, 5, 6, 7, 9, 10, 11}) image.Set(x, 0, {255, 255, 255, 255});
+  // The region holds x 2-5 and x 11: the run of 4 is a whole line even
+  // where the region cuts it, and only the inside pixels of short runs count.
+  std::vector<std::uint8_t> where(12, 0);
+  for (int x : {2, 3, 4, 5, 11}) where[static_cast<std::size_t>(x)] = 1;
+  EXPECT_EQ(kyvitest::LineFragments(image, where), 1 + 1);
+  EXPECT_EQ(kyvitest::LineFragments(image, std::vector<std::uint8_t>(12, 1)), kyvitest::LineFragments(image));
+  EXPECT_EQ(kyvitest::LineFragments(image, std::vector<std::uint8_t>(11, 1)), -1) << "a region of another size";
+}
+
+TEST(DifferingTiles, MarksTheTilesWherePicturesDifferAndTheTilesAroundThem) {
+  Image a(10, 6, {10, 10, 10, 255});
+  Image b = a;
+  b.Set(5, 1, {10, 19, 10, 255});  // 9 levels: tile (2, 0) of 2 x 2 pixels
+  b.Set(0, 5, {18, 10, 10, 255});  // 8 levels: not above them
+  const std::vector<std::uint8_t> where = kyvitest::DifferingTiles(a, b, 8, 2);
+  ASSERT_EQ(where.size(), 60u);
+  // Tiles 1 to 3 across and 0 to 1 up: pixels x 2-7, y 0-3.
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(where[static_cast<std::size_t>(y * 10 + x)], (x >= 2 && x <= 7 && y <= 3) ? 1 : 0) << x << ", " << y;
+  EXPECT_TRUE(kyvitest::DifferingTiles(a, Image(6, 10), 8, 2).empty());
+  EXPECT_TRUE(kyvitest::DifferingTiles(a, b, 8, 0).empty());
 }
 
 TEST(DifferingPixels, CountsPixelsWhoseLargestChannelDifferenceIsAboveTheLevels) {
@@ -133,6 +164,103 @@ TEST_F(InertiaStep, ABodyThatMovesAndStopsShowsTheInertiaAtLeastSevenTenthsAsMuc
   RecordProperty("MeanDifference", std::to_string(difference));
   std::printf("mean difference between Inertia 2 and 0: %.5f levels\n", difference);
   EXPECT_GE(difference, 0.7 * kEarlierStepDifference);
+}
+
+}  // namespace
+}  // namespace motione2e
+
+namespace motione2e {
+namespace {
+
+// Keyed bodies striped like the effect's lines, through the field probe at
+// 320 x 180 and 60 frames per second: bright rows 2 pixels high every 6
+// pixels, dark between, so that a whole line at Inertia 0 is a run as wide
+// as the body and any break of it is a fragment. Coverage from a signed
+// distance in pixels, with a 2-pixel soft rim.
+constexpr int kLinesWidth = 320;
+constexpr int kLinesHeight = 180;
+
+template <typename Distance>
+Image StripedBody(Distance distance) {
+  Image image(kLinesWidth, kLinesHeight);
+  for (int y = 0; y < kLinesHeight; ++y)
+    for (int x = 0; x < kLinesWidth; ++x) {
+      const double cover = std::clamp(distance(x + 0.5, y + 0.5) / 2.0 + 0.5, 0.0, 1.0);
+      const double grey = y % 6 < 2 ? 250.0 : 40.0;
+      const auto alpha = static_cast<std::uint8_t>(std::lround(cover * 255.0));
+      const auto colour = static_cast<std::uint8_t>(std::lround(cover * grey));
+      image.Set(x, y, {colour, colour, colour, alpha});
+    }
+  return image;
+}
+
+double BoxDistance(double x, double y, double centreX, double centreY, double halfWidth, double halfHeight) {
+  return std::min(halfWidth - std::fabs(x - centreX), halfHeight - std::fabs(y - centreY));
+}
+
+struct LinesCase {
+  const char* name;
+  Image (*picture)(int frame);
+  int frames;
+};
+
+// A trunk that stands while an arm beside it swings 15 pixels each way at
+// 1.5 Hz, near the spring's own 1.6 Hz, as a walker's arms do.
+Image SwingingArm(int frame) {
+  const double armX = 170.0 + 15.0 * std::sin(2.0 * std::numbers::pi * 1.5 * frame / 60.0);
+  return StripedBody([&](double x, double y) {
+    return std::max(BoxDistance(x, y, 150.0, 90.0, 15.0, 55.0), 10.0 - std::hypot(x - armX, y - 100.0));
+  });
+}
+
+// A block that walks 1.5 pixels per frame for 40 frames and stops.
+Image WalkAndStop(int frame) {
+  const double centreX = 75.0 + 1.5 * std::min(frame, 40);
+  return StripedBody([&](double x, double y) { return BoxDistance(x, y, centreX, 90.0, 20.0, 55.0); });
+}
+
+class InertiaLines : public ProbeTest {
+ protected:
+  struct Run {
+    long fragments = 0;  // over all frames
+    long moved = 0;      // pixels differing from the input by more than 8 levels, over all frames
+  };
+
+  // The probe shows its input read at the displaced coordinate, so at
+  // Inertia 0 its picture is the input itself.
+  Run Lines(const LinesCase& c, float inertia) {
+    const auto probe = PersonProbe(kLinesWidth, kLinesHeight, inertia);
+    Run run;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      const Image input = c.picture(frame);
+      const Image output = Frame(*probe, input, frame);
+      run.fragments += kyvitest::LineFragments(output);
+      run.moved += kyvitest::DifferingPixels(output, input, 8);
+    }
+    return run;
+  }
+};
+
+// The lines the wrapper shows move by the displacement times Inertia, and
+// the drive grows with Inertia, so at 2 they see four times the swing of 1.
+// A piece of the body that swings on its own, or a noisy estimate at an
+// edge that moves, must not tear them apart: at Inertia 2 the lines break
+// at most half as much again as at 1 (not four times as much), while the
+// picture still moves clearly more.
+TEST_F(InertiaLines, AtInertiaTwoABodyWhoseEdgesMoveSwingsWithoutBreakingItsLines) {
+  const LinesCase cases[] = {{"an arm swinging beside a trunk", SwingingArm, 80},
+                             {"a block that walks and stops", WalkAndStop, 70}};
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int frame = 0; frame < c.frames; frame += 10)
+      ASSERT_EQ(kyvitest::LineFragments(c.picture(frame)), 0) << "every line crosses the body whole";
+    const Run one = Lines(c, 1.0f);
+    const Run two = Lines(c, 2.0f);
+    std::printf("%s: fragments %ld, %ld and pixels moved %ld, %ld at Inertia 1, 2\n", c.name, one.fragments,
+                two.fragments, one.moved, two.moved);
+    EXPECT_LE(2 * two.fragments, 3 * one.fragments);
+    EXPECT_GE(static_cast<double>(two.moved), 1.3 * static_cast<double>(one.moved));
+  }
 }
 
 }  // namespace
