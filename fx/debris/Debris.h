@@ -49,7 +49,11 @@ class Debris {
   static constexpr int kAtlasWidth = 384;
   static constexpr int kAtlasHeight = 256;
   static constexpr int kTileSize = 16;  // screen tile side in pixels
-  static constexpr GLuint kQuadTiles = 2;  // the render's and the copy's quads: this many tiles a side
+  // The render's and the copy's quads are this many tiles a side: a
+  // software rasteriser pays for every small quad (setup, and the 4 x 4
+  // blocks its diagonal cuts twice) more than for the few idle pixels a
+  // larger one takes in (measured with Gas Fire, Fragment and Sand Dust).
+  static constexpr GLuint kQuadTiles = 4;
 
   // "Auto" names this row of the material table.
   void Configure(const DebrisConfig& config) { autoMaterial_ = config.autoMaterial; }
