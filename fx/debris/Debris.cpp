@@ -16,15 +16,30 @@ enum SimUniform : std::size_t {
   kSimLife, kSizeMin, kSizeMax, kSpawn, kDrip, kTurb, kSizeBy, kRest, kFric, kCollide, kFloor,
 };
 enum AtlasUniform : std::size_t { kAtlasAspect };
-enum BoundsUniform : std::size_t { kBoundsAspect, kBoundsLastDt, kBoundsStretch, kBoundsExpand, kBoundsFlutA,
-                                   kBoundsFlutW, kBoundsLife, kBoundsQuant, kBoundsTwinkle, kBoundsShape };
+// The bounds and the render both read the reach library's uniforms: first,
+// in this order, and set by SetReachUniforms.
+enum ReachUniform : std::size_t {
+  kReachAspect, kReachLastDt, kReachStretch, kReachExpand, kReachFlutA, kReachFlutW, kReachLife, kReachQuant,
+  kReachTwinkle, kReachUniforms,
+};
+enum BoundsUniform : std::size_t { kBoundsShape = kReachUniforms };
 enum TilesUniform : std::size_t { kTilesAspect, kTilesOutSize, kTilesTileSize };
 enum CopyUniform : std::size_t { kCopyOrigin, kCopyOutSize, kCopyTileSize, kCopyQuadTiles, kCopyFullLoop };
 enum RenderUniform : std::size_t {
-  kRenderAspect, kPtime, kRenderLastDt, kRenderOrigin, kRenderOutSize, kRenderTileSize, kRenderQuadTiles, kFullLoop,
-  kRenderLife,
-  kRenderStretch, kRenderExpand, kTwinkle, kAdditive, kQuant, kRenderFlutA, kFlutW,
+  kPtime = kReachUniforms, kAdditive, kRenderOrigin, kRenderOutSize, kRenderTileSize, kRenderQuadTiles, kFullLoop,
 };
+
+void SetReachUniforms(PassProgram& program, const MaterialRow& row, float aspect, float dt) {
+  program.Set1f(kReachAspect, aspect);
+  program.Set1f(kReachLastDt, dt);
+  program.Set1f(kReachStretch, row.mStretch);
+  program.Set1f(kReachExpand, row.mExpand);
+  program.Set1f(kReachFlutA, row.mFlutA);
+  program.Set1f(kReachFlutW, row.mFlutW);
+  program.Set1f(kReachLife, row.mLife);
+  program.Set1f(kReachQuant, row.mQuant);
+  program.Set1f(kReachTwinkle, row.mTwinkle);
+}
 
 // The effect on unit 0 and the state on 1 to 4 in every program (Debris.h);
 // a program that reads fewer still declares them, so they stay in place.
@@ -32,8 +47,8 @@ enum RenderUniform : std::size_t {
 bool CompileRender(PassProgram& program, const MaterialRow& row, bool reference) {
   return program.Compile(DebrisRenderSource(row.mShape, reference ? RenderSwitches{} : SwitchesOf(row)),
                          {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex", "boundsTex", "tileTex"},
-                         {"aspect", "ptime", "lastDt", "origin", "outSize", "tileSize", "quadTiles", "fullLoop", "mLife",
-                          "mStretch", "mExpand", "mTwinkle", "mAdditive", "mQuant", "mFlutA", "mFlutW"},
+                         {"aspect", "lastDt", "mStretch", "mExpand", "mFlutA", "mFlutW", "mLife", "mQuant", "mTwinkle",
+                          "ptime", "mAdditive", "origin", "outSize", "tileSize", "quadTiles", "fullLoop"},
                          DebrisTileVertexSource(false));
 }
 
@@ -262,15 +277,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   const GLuint atlas = atlas_[current_].Texture();
 
   boundsProgram_.Draw(bounds_, {fxTex, s0, s1, s2, s3}, quad, [&] {
-    boundsProgram_.Set1f(kBoundsAspect, aspect);
-    boundsProgram_.Set1f(kBoundsLastDt, frame.dt);
-    boundsProgram_.Set1f(kBoundsStretch, row.mStretch);
-    boundsProgram_.Set1f(kBoundsExpand, row.mExpand);
-    boundsProgram_.Set1f(kBoundsFlutA, row.mFlutA);
-    boundsProgram_.Set1f(kBoundsFlutW, row.mFlutW);
-    boundsProgram_.Set1f(kBoundsLife, row.mLife);
-    boundsProgram_.Set1f(kBoundsQuant, row.mQuant);
-    boundsProgram_.Set1f(kBoundsTwinkle, row.mTwinkle);
+    SetReachUniforms(boundsProgram_, row, aspect, frame.dt);
     boundsProgram_.Set1i(kBoundsShape, row.mShape);
   });
 
@@ -308,22 +315,14 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   render.Draw(
       frame.framebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads,
       [&] {
-        render.Set1f(kRenderAspect, aspect);
+        SetReachUniforms(render, row, aspect, frame.dt);
         render.Set1f(kPtime, clock_);
-        render.Set1f(kRenderLastDt, frame.dt);
+        render.Set1f(kAdditive, row.mAdditive);
         render.Set2f(kRenderOrigin, originX, originY);
         render.Set2f(kRenderOutSize, outWidth, outHeight);
         render.Set1f(kRenderTileSize, tileSize);
         render.Set1f(kRenderQuadTiles, quadTiles);
         render.Set1f(kFullLoop, fullLoop ? 1.0f : 0.0f);
-        render.Set1f(kRenderLife, row.mLife);
-        render.Set1f(kRenderStretch, row.mStretch);
-        render.Set1f(kRenderExpand, row.mExpand);
-        render.Set1f(kTwinkle, row.mTwinkle);
-        render.Set1f(kAdditive, row.mAdditive);
-        render.Set1f(kQuant, row.mQuant);
-        render.Set1f(kRenderFlutA, row.mFlutA);
-        render.Set1f(kFlutW, row.mFlutW);
       });
 }
 
