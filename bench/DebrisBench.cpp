@@ -1,21 +1,28 @@
-// Cost of the debris group (simulation, atlas, tile lists and the debris
-// render) with all 96 pieces alive, next to the cost of the Quorvelin main
-// pass at the same size, on this machine's OpenGL. Each iteration ends with
-// glFinish, so the times are GPU work. The ratio debris / main is the figure
-// to watch; the full-loop variant shows what the tile lists save.
+// Cost of the debris group (simulation, atlas, each piece's extent, tile
+// lists, the copy of the effect and the render over the tiles that hold
+// pieces) next to the cost of the Quorvelin main pass at the same size, on
+// this machine's OpenGL. Each iteration ends with glFinish, so the times are
+// GPU work. The ratio debris / main is the figure to watch: with all 96
+// pieces alive (Fragment, and Gas Fire, whose large pieces fill many tiles),
+// and with no piece alive and none spawning (a still body), the common
+// case. The full-loop variant, the reference render, shows what the tile
+// lists, the pieces' bounds and the materials' own programs save.
+// Each case also reports cpu_ms, the process's CPU time per iteration: the
+// software renderer's threads run in the process, so on llvmpipe that is
+// the work done, and it holds steady when other programs share the cores.
 #include "host/Host.h"
 #include "host/HostGL.h"
-#include "ffgl/Params.h"
 #include "ffgl/ScreenQuad.h"
 #include "ffgl/ShaderProgram.h"
 #include "ffgl/ShaderSources.h"
-#include "effects/quorvelin/QuorvelinSource.h"
-#include "fx/core/CommonParams.h"
+#include "effects/quorvelin/Orvo_Quorvelin.h"
 #include "fx/gpu/RenderTarget.h"
-#include "fx/core/ShaderAssembly.h"
+#include "fx/gpu/TextureUnits.h"
 #include "fx/debris/Debris.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +30,30 @@
 #include <vector>
 
 namespace {
+
+double ProcessCpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Sums the process CPU time of the timed stretches and reports it per iteration.
+class CpuCounter {
+ public:
+  void Start() { start_ = ProcessCpuMilliseconds(); }
+  void Stop() { total_ += ProcessCpuMilliseconds() - start_; }
+  void Report(benchmark::State& state) const {
+    if (state.iterations() > 0)
+      state.counters["cpu_ms"] = total_ / static_cast<double>(state.iterations());
+  }
+
+ private:
+  double start_ = 0.0;
+  double total_ = 0.0;
+};
 
 struct Gpu {
   ffglhost::Host host;
@@ -72,6 +103,18 @@ std::vector<float> BodyPicture(int width, int height) {
   return texels;
 }
 
+int LivePieces(const fx::Debris& debris) {
+  std::vector<float> life(96 * 4);
+  glBindTexture(GL_TEXTURE_2D, debris.StateTexture(1));
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, life.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  int live = 0;
+  for (int i = 0; i < 96; ++i) live += life[static_cast<std::size_t>(i * 4)] > 0.0f ? 1 : 0;
+  return live;
+}
+
+// alive: all 96 pieces alive around a moving body; else every slot free
+// and the body still, so that none spawns either.
 void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true) {
   Gpu& gpu = TheGpu();
   const int width = static_cast<int>(state.range(0));
@@ -86,7 +129,7 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
   glBindTexture(GL_TEXTURE_2D, debris.Target().Texture());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, body.data());
   const GLuint field = MakeTexture(480, 270, GL_RGBA16F, BodyPicture(480, 270));
-  const GLuint phys = MakeTexture(480, 270, GL_RGBA16F, std::vector<float>(480 * 270 * 4, 0.3f));
+  const GLuint phys = MakeTexture(480, 270, GL_RGBA16F, std::vector<float>(480 * 270 * 4, alive ? 0.3f : 0.0f));
   fx::RenderTarget host;
   host.Create(static_cast<GLuint>(width), static_cast<GLuint>(height), GL_RGBA8);
 
@@ -117,6 +160,7 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
   frame.viewport[3] = height;
   // The first frame builds the programs' machine code; it is not timed.
   bool warm = false;
+  CpuCounter cpu;
   for (auto _ : state) {
     state.PauseTiming();
     if (!warm) {
@@ -125,6 +169,10 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
       debris.Run(frame, gpu.quad);
       glFinish();
       warm = true;
+      if (!alive && LivePieces(debris) != 0) {
+        state.SkipWithError("pieces spawned in the case without pieces");
+        break;
+      }
     }
     for (int k = 0; k < 4; ++k) {
       glBindTexture(GL_TEXTURE_2D, debris.StateTexture(k));
@@ -134,11 +182,14 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
     debris.SetUp({width, height});
     glFinish();
     state.ResumeTiming();
+    cpu.Start();
     glBindFramebuffer(GL_FRAMEBUFFER, host.Framebuffer());
     glViewport(0, 0, width, height);
     debris.Run(frame, gpu.quad);
     glFinish();
+    cpu.Stop();
   }
+  cpu.Report(state);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   host.Release();
   glDeleteTextures(1, &field);
@@ -146,26 +197,15 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
   debris.Release();
 }
 
-// The Quorvelin main program as the plugin builds it, with every parameter
-// at its default and Scope "Person", drawn once over the picture.
+// The Quorvelin main program as the effect builds it, with every parameter
+// at the effect's default and Scope "Person", drawn once over the picture.
 void MainPass(benchmark::State& state) {
   Gpu& gpu = TheGpu();
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  fx::ParamList params;
-  params.push_back(ffglqs::ParamRange::Create("Lines", 70.0f, {10.0f, 250.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Height", 0.5f, {0.0f, 1.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Line", 0.4f, {0.0f, 1.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Hue", 0.0f, {0.0f, 1.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Saturation", 0.0f, {0.0f, 1.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
-  params.push_back(ffglqs::ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
-  const bool motion = fx::WantsFrameworkMotion(params);
-  for (auto& param : fx::MakeCommonParams(motion, true, 2)) params.push_back(std::move(param));
+  const Orvo_Quorvelin effect;  // no GL work until the host sets it up
   ffgl::ShaderProgram program;
-  const std::string fragment =
-      ffgl::WrapFragmentCode(params, fx::AssembleMainProgram(quorvelin::EffectSource(), true, motion));
-  if (!program.Compile(ffgl::MainVertexShader(), fragment)) {
+  if (!program.Compile(ffgl::MainVertexShader(), effect.GetWrappedFragmentShader())) {
     state.SkipWithError("main program failed to build");
     return;
   }
@@ -174,27 +214,37 @@ void MainPass(benchmark::State& state) {
   fx::RenderTarget target;
   target.Create(static_cast<GLuint>(width), static_cast<GLuint>(height), GL_RGBA8);
   program.Use();
-  for (const auto& param : params) program.Set(param->GetName(), param->GetValue());
+  for (FFUInt32 index = 0; index < effect.GetNumParams(); ++index) {
+    const ffglqs::Param* param = effect.GetParam(index);
+    program.Set(param->GetName(), param->GetValue());
+  }
   program.Set("Scope", 1.0f);
   program.Set("maxUV", 1.0f, 1.0f);
   program.Set("resolution", static_cast<float>(width), static_cast<float>(height));
   program.Set("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
-  const GLuint units[] = {0, 1, 3, 5};
-  const char* samplers[] = {"inputTexture", "maskField", "motionField", "physField"};
-  for (int k = 0; k < 4; ++k) {
-    const GLint location = program.Location(samplers[k]);
-    if (location >= 0) glUniform1i(location, static_cast<GLint>(units[k]));
-    glActiveTexture(GL_TEXTURE0 + units[k]);
-    glBindTexture(GL_TEXTURE_2D, k == 0 ? input : field);
+  for (const fx::units::Sampler& sampler : fx::units::kMainSamplers) {
+    const GLint location = program.Location(sampler.name);
+    if (location >= 0) glUniform1i(location, static_cast<GLint>(sampler.unit));
+  }
+  // The picture on the input, the body on the fields.
+  const GLuint units[] = {fx::units::kInput, fx::units::kMaskField, fx::units::kMotionField,
+                          fx::units::kPhysField};
+  for (const GLuint unit : units) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, unit == fx::units::kInput ? input : field);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
   glViewport(0, 0, width, height);
   gpu.quad.Draw();  // builds the program's machine code; not timed
   glFinish();
+  CpuCounter cpu;
   for (auto _ : state) {
+    cpu.Start();
     gpu.quad.Draw();
     glFinish();
+    cpu.Stop();
   }
+  cpu.Report(state);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   for (const GLuint unit : units) {
     glActiveTexture(GL_TEXTURE0 + unit);

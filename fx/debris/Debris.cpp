@@ -16,35 +16,64 @@ enum SimUniform : std::size_t {
   kSimLife, kSizeMin, kSizeMax, kSpawn, kDrip, kTurb, kSizeBy, kRest, kFric, kCollide, kFloor,
 };
 enum AtlasUniform : std::size_t { kAtlasAspect };
-enum TilesUniform : std::size_t { kTilesAspect, kTilesLastDt, kTilesStretch, kTilesExpand, kTilesFlutA, kTilesOutSize,
-                                  kTilesTileSize };
+// The bounds and the render both read the reach library's uniforms: first,
+// in this order, and set by SetReachUniforms.
+enum ReachUniform : std::size_t {
+  kReachAspect, kReachLastDt, kReachStretch, kReachExpand, kReachFlutA, kReachFlutW, kReachLife, kReachQuant,
+  kReachTwinkle, kReachUniforms,
+};
+enum BoundsUniform : std::size_t { kBoundsShape = kReachUniforms };
+enum TilesUniform : std::size_t { kTilesAspect, kTilesOutSize, kTilesTileSize };
+enum CopyUniform : std::size_t { kCopyOrigin, kCopyOutSize, kCopyTileSize, kCopyQuadTiles, kCopyFullLoop };
 enum RenderUniform : std::size_t {
-  kRenderAspect, kPtime, kRenderLastDt, kRenderOutSize, kRenderTileSize, kFullLoop, kRenderLife, kRenderStretch,
-  kRenderExpand, kTwinkle, kAdditive, kQuant, kRenderFlutA, kFlutW, kShape,
+  kPtime = kReachUniforms, kAdditive, kRenderOrigin, kRenderOutSize, kRenderTileSize, kRenderQuadTiles, kFullLoop,
 };
 
-bool CompileRender(PassProgram& program, int shape) {
-  return program.Compile(DebrisRenderSource(shape),
-                         {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"},
-                         {"aspect", "ptime", "lastDt", "outSize", "tileSize", "fullLoop", "mLife", "mStretch",
-                          "mExpand", "mTwinkle", "mAdditive", "mQuant", "mFlutA", "mFlutW", "mShape"});
+void SetReachUniforms(PassProgram& program, const MaterialRow& row, float aspect, float dt) {
+  program.Set1f(kReachAspect, aspect);
+  program.Set1f(kReachLastDt, dt);
+  program.Set1f(kReachStretch, row.mStretch);
+  program.Set1f(kReachExpand, row.mExpand);
+  program.Set1f(kReachFlutA, row.mFlutA);
+  program.Set1f(kReachFlutW, row.mFlutW);
+  program.Set1f(kReachLife, row.mLife);
+  program.Set1f(kReachQuant, row.mQuant);
+  program.Set1f(kReachTwinkle, row.mTwinkle);
+}
+
+// The effect on unit 0 and the state on 1 to 4 in every program (Debris.h);
+// a program that reads fewer still declares them, so they stay in place.
+// The reference render keeps every switch on.
+bool CompileRender(PassProgram& program, const MaterialRow& row, bool reference) {
+  return program.Compile(DebrisRenderSource(row.mShape, reference ? RenderSwitches{} : SwitchesOf(row)),
+                         {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex", "boundsTex", "tileTex"},
+                         {"aspect", "lastDt", "mStretch", "mExpand", "mFlutA", "mFlutW", "mLife", "mQuant", "mTwinkle",
+                          "ptime", "mAdditive", "origin", "outSize", "tileSize", "quadTiles", "fullLoop"},
+                         DebrisTileVertexSource(false));
 }
 
 }  // namespace
 
 bool Debris::BuildPrograms() {
-  const std::array<std::string, 3> sources = DebrisPassSources();
+  const auto sources = DebrisPassSources();
   const bool broken = breakPrograms_;
   breakPrograms_ = false;
   const bool built =
       !broken &&
-      sim_.Compile(sources[0], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "physTex", "fieldTex", "motionTex"},
+      sim_.Compile(sources[kSimulationPass],
+                   {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "physTex", "fieldTex", "motionTex"},
                    {"useMotion", "dt", "amount", "inertia", "seed", "stage", "aspect", "mG", "mTau", "mInherit",
                     "mPop", "mSpin", "mLife", "mSizeMin", "mSizeMax", "mSpawn", "mDrip", "mTurb", "mSizeBy", "mRest",
                     "mFric", "mCollide", "mFloor"}) &&
-      atlasProgram_.Compile(sources[1], {"fxTex", "prevAtlas", "s0Tex", "s2Tex"}, {"aspect"}) &&
-      tiles_.Compile(sources[2], {"s0Tex", "s1Tex", "s2Tex", "s3Tex"},
-                     {"aspect", "lastDt", "mStretch", "mExpand", "mFlutA", "outSize", "tileSize"});
+      atlasProgram_.Compile(sources[kAtlasPass], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "prevAtlas"},
+                            {"aspect"}) &&
+      boundsProgram_.Compile(sources[kBoundsPass], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"},
+                             {"aspect", "lastDt", "mStretch", "mExpand", "mFlutA", "mFlutW", "mLife", "mQuant",
+                              "mTwinkle", "mShape"}) &&
+      tiles_.Compile(sources[kTilesPass], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex", "boundsTex"},
+                     {"aspect", "outSize", "tileSize"}) &&
+      copy_.Compile(sources[kCopyPass], {"fxTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "atlasTex", "boundsTex", "tileTex"},
+                    {"origin", "outSize", "tileSize", "quadTiles", "fullLoop"}, DebrisTileVertexSource(true));
   if (!built) {
     ReleasePrograms();
     buildFailed_ = true;
@@ -53,10 +82,12 @@ bool Debris::BuildPrograms() {
   return true;
 }
 
-bool Debris::BuildRender(int shape) {
-  PassProgram& program = render_[shape];
+PassProgram& Debris::RenderFor(int row) { return tileCulling_ ? render_[row] : reference_[row]; }
+
+bool Debris::BuildRender(int row) {
+  PassProgram& program = RenderFor(row);
   if (program.IsReady()) return true;
-  if (buildFailed_ || !CompileRender(program, shape)) {
+  if (buildFailed_ || !CompileRender(program, MaterialTable()[static_cast<std::size_t>(row)], !tileCulling_)) {
     ReleasePrograms();
     buildFailed_ = true;
     return false;
@@ -68,7 +99,10 @@ void Debris::ReleasePrograms() {
   sim_.Release();
   atlasProgram_.Release();
   for (PassProgram& program : render_) program.Release();
+  for (PassProgram& program : reference_) program.Release();
+  boundsProgram_.Release();
   tiles_.Release();
+  copy_.Release();
 }
 
 bool Debris::MakeTextures() {
@@ -83,6 +117,16 @@ bool Debris::MakeTextures() {
       ReleaseTextures();
       return false;
     }
+  // Written whole by every render before anything reads it.
+  if (!bounds_.Create(kPieces, 4, GL_RGBA32F)) {
+    ReleaseTextures();
+    return false;
+  }
+  tileQuads_ = ffgl::VertexArray::Generate();
+  if (!tileQuads_) {
+    ReleaseTextures();
+    return false;
+  }
   // All slots free, every tile transparent.
   for (auto& pair : state_)
     for (RenderTarget& texture : pair) texture.Clear();
@@ -95,7 +139,9 @@ void Debris::ReleaseTextures() {
   for (auto& pair : state_)
     for (RenderTarget& texture : pair) texture.Release();
   for (RenderTarget& texture : atlas_) texture.Release();
+  bounds_.Release();
   tileLists_.Release();
+  tileQuads_.Release();
   current_ = 0;
 }
 
@@ -140,8 +186,7 @@ bool Debris::SetUp(Size renderSize, int row) {
   prepared_ = false;
   if (renderSize.width <= 0 || renderSize.height <= 0 || buildFailed_) return false;
   if (!sim_.IsReady() && !BuildPrograms()) return false;
-  const int shape = MaterialTable()[static_cast<std::size_t>(std::clamp(row, 0, kMaterialRows - 1))].mShape;
-  if (!BuildRender(std::clamp(shape, 0, kShapes - 1))) return false;
+  if (!BuildRender(std::clamp(row, 0, kMaterialRows - 1))) return false;
   if (!AcquirePooledTarget(target_, renderSize.width, renderSize.height)) return false;
   if (!HasStateTextures() && !MakeTextures()) return false;
   storedSize_ = renderSize;
@@ -205,8 +250,9 @@ void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   }
   // The capture reads the state just written, so it runs before the flip.
   atlasProgram_.Draw(atlas_[next],
-                     {fxTex, atlas_[current_].Texture(), state_[0][next].Texture(), state_[2][next].Texture()}, quad,
-                     [&] { atlasProgram_.Set1f(kAtlasAspect, aspect); });
+                     {fxTex, state_[0][next].Texture(), state_[1][next].Texture(), state_[2][next].Texture(),
+                      state_[3][next].Texture(), atlas_[current_].Texture()},
+                     quad, [&] { atlasProgram_.Set1f(kAtlasAspect, aspect); });
   current_ = next;
 }
 
@@ -214,61 +260,70 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   if (!HasStateTextures() || target_ == nullptr) return;
   const int width = std::max(frame.viewport[2], 1);
   const int height = std::max(frame.viewport[3], 1);
+  const auto outWidth = static_cast<float>(width);
+  const auto outHeight = static_cast<float>(height);
+  const auto originX = static_cast<float>(frame.viewport[0]);
+  const auto originY = static_cast<float>(frame.viewport[1]);
   const float aspect = Aspect();
   const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(std::clamp(frame.row, 0, kMaterialRows - 1))];
   const auto tileSize = static_cast<float>(kTileSize);
-  const int shape = std::clamp(row.mShape, 0, kShapes - 1);
-  if (!BuildRender(shape)) return;
-  lastShape_ = shape;
-  PassProgram& render = render_[shape];
+  const int rowIndex = std::clamp(frame.row, 0, kMaterialRows - 1);
+  if (!BuildRender(rowIndex)) return;
+  lastRow_ = rowIndex;
+  PassProgram& render = RenderFor(rowIndex);
+  const GLuint fxTex = target_->target.Texture();
+  const GLuint s0 = state_[0][current_].Texture(), s1 = state_[1][current_].Texture();
+  const GLuint s2 = state_[2][current_].Texture(), s3 = state_[3][current_].Texture();
+  const GLuint atlas = atlas_[current_].Texture();
 
+  boundsProgram_.Draw(bounds_, {fxTex, s0, s1, s2, s3}, quad, [&] {
+    SetReachUniforms(boundsProgram_, row, aspect, frame.dt);
+    boundsProgram_.Set1i(kBoundsShape, row.mShape);
+  });
+
+  const auto columns = static_cast<GLuint>((width + kTileSize - 1) / kTileSize);
+  const auto rows = static_cast<GLuint>((height + kTileSize - 1) / kTileSize);
   if (tileCulling_) {
-    const auto columns = static_cast<GLuint>((width + kTileSize - 1) / kTileSize);
-    const auto rows = static_cast<GLuint>((height + kTileSize - 1) / kTileSize);
     if (tileLists_.Width() != columns || tileLists_.Height() != rows) {
       tileLists_.Release();
       tileLists_.Create(columns, rows, GL_RGBA32F);
     }
-    if (tileLists_.IsValid() && tiles_.IsReady()) {
-      tiles_.Draw(tileLists_,
-                  {state_[0][current_].Texture(), state_[1][current_].Texture(), state_[2][current_].Texture(),
-                   state_[3][current_].Texture()},
-                  quad, [&] {
-                    tiles_.Set1f(kTilesAspect, aspect);
-                    tiles_.Set1f(kTilesLastDt, frame.dt);
-                    tiles_.Set1f(kTilesStretch, row.mStretch);
-                    tiles_.Set1f(kTilesExpand, row.mExpand);
-                    tiles_.Set1f(kTilesFlutA, row.mFlutA);
-                    tiles_.Set2f(kTilesOutSize, static_cast<float>(width), static_cast<float>(height));
-                    tiles_.Set1f(kTilesTileSize, tileSize);
-                  });
-    }
+    if (tileLists_.IsValid())
+      tiles_.Draw(tileLists_, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture()}, quad, [&] {
+        tiles_.Set1f(kTilesAspect, aspect);
+        tiles_.Set2f(kTilesOutSize, outWidth, outHeight);
+        tiles_.Set1f(kTilesTileSize, tileSize);
+      });
   }
-  // Without tile lists every pixel visits every piece: slower, same picture.
-  const bool fullLoop = !tileCulling_ || !tileLists_.IsValid() || !tiles_.IsReady();
+  // Without tile lists one quad over the viewport visits every piece at
+  // every pixel: slower, same picture.
+  const bool fullLoop = !tileCulling_ || !tileLists_.IsValid();
 
   const Viewport viewport{frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]};
-  render.Draw(frame.framebuffer, viewport,
-              {target_->target.Texture(), atlas_[current_].Texture(), state_[0][current_].Texture(),
-               state_[1][current_].Texture(), state_[2][current_].Texture(), state_[3][current_].Texture(),
-               fullLoop ? 0u : tileLists_.Texture()},
-              quad, [&] {
-                render.Set1f(kRenderAspect, aspect);
-                render.Set1f(kPtime, clock_);
-                render.Set1f(kRenderLastDt, frame.dt);
-                render.Set2f(kRenderOutSize, static_cast<float>(width), static_cast<float>(height));
-                render.Set1f(kRenderTileSize, tileSize);
-                render.Set1f(kFullLoop, fullLoop ? 1.0f : 0.0f);
-                render.Set1f(kRenderLife, row.mLife);
-                render.Set1f(kRenderStretch, row.mStretch);
-                render.Set1f(kRenderExpand, row.mExpand);
-                render.Set1f(kTwinkle, row.mTwinkle);
-                render.Set1f(kAdditive, row.mAdditive);
-                render.Set1f(kQuant, row.mQuant);
-                render.Set1f(kRenderFlutA, row.mFlutA);
-                render.Set1f(kFlutW, row.mFlutW);
-                render.Set1i(kShape, row.mShape);
-              });
+  const GLuint quadsAcross = (columns + kQuadTiles - 1) / kQuadTiles;
+  const GLuint quadsUp = (rows + kQuadTiles - 1) / kQuadTiles;
+  const GeneratedVertices quads{tileQuads_.Name(), static_cast<GLsizei>(6 * quadsAcross * quadsUp)};
+  const auto quadTiles = static_cast<float>(kQuadTiles);
+  const GLuint lists = fullLoop ? 0u : tileLists_.Texture();
+  copy_.Draw(frame.framebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads, [&] {
+    copy_.Set2f(kCopyOrigin, originX, originY);
+    copy_.Set2f(kCopyOutSize, outWidth, outHeight);
+    copy_.Set1f(kCopyTileSize, tileSize);
+    copy_.Set1f(kCopyQuadTiles, quadTiles);
+    copy_.Set1f(kCopyFullLoop, fullLoop ? 1.0f : 0.0f);
+  });
+  render.Draw(
+      frame.framebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads,
+      [&] {
+        SetReachUniforms(render, row, aspect, frame.dt);
+        render.Set1f(kPtime, clock_);
+        render.Set1f(kAdditive, row.mAdditive);
+        render.Set2f(kRenderOrigin, originX, originY);
+        render.Set2f(kRenderOutSize, outWidth, outHeight);
+        render.Set1f(kRenderTileSize, tileSize);
+        render.Set1f(kRenderQuadTiles, quadTiles);
+        render.Set1f(kFullLoop, fullLoop ? 1.0f : 0.0f);
+      });
 }
 
 void Debris::Release() {

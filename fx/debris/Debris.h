@@ -7,9 +7,11 @@
 // A debris frame is: Prepare() before the main pass, which answers the target
 // the main pass draws into, then Run() after it, which simulates, captures
 // the atlas, flips and draws the frame's final picture into the host's
-// framebuffer.
+// framebuffer: the pieces drawn over just the screen tiles they can touch
+// (none when none lives), the effect copied over the others.
 #pragma once
 
+#include "ffgl/GLObject.h"
 #include "ffgl/ScreenQuad.h"
 #include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
@@ -47,6 +49,11 @@ class Debris {
   static constexpr int kAtlasWidth = 384;
   static constexpr int kAtlasHeight = 256;
   static constexpr int kTileSize = 16;  // screen tile side in pixels
+  // The render's and the copy's quads are this many tiles a side: a
+  // software rasteriser pays for every small quad (setup, and the 4 x 4
+  // blocks its diagonal cuts twice) more than for the few idle pixels a
+  // larger one takes in (measured with Gas Fire, Fragment and Sand Dust).
+  static constexpr GLuint kQuadTiles = 4;
 
   // "Auto" names this row of the material table.
   void Configure(const DebrisConfig& config) { autoMaterial_ = config.autoMaterial; }
@@ -69,7 +76,7 @@ class Debris {
   // resizes. Returns false, and this frame renders without debris, when the
   // size is not positive, a program failed, or any texture cannot be made
   // (then none is kept, and the next call tries again).
-  // row: the material row the frame will draw (its shape's render program
+  // row: the material row the frame will draw (its render program
   // is built here, on first need).
   bool SetUp(Size renderSize, int row = 0);
 
@@ -87,14 +94,19 @@ class Debris {
   // Simulation stages, atlas capture and flip only (no picture).
   void Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
   // Draws the effect in Target() with the current pieces into
-  // frame.framebuffer over frame.viewport.
+  // frame.framebuffer over frame.viewport: each piece's extent, the tile
+  // lists, then the copy of the effect over the tiles no piece can touch and
+  // the render over the others.
   void Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
 
   // Frees every GL object and the pool reference, forgets the pieces and
   // clears the build-failed latch. Needs the owning context current.
   void Release();
 
-  // Per-pixel loop over all pieces instead of the tile lists (same picture).
+  // Off: the reference render, which every faster way must match pixel for
+  // pixel: every pixel visits every piece with the reach test alone, in a
+  // program that leaves no switch of the material out, instead of the tile
+  // lists, each piece's tighter bound and the material's own program.
   void SetTileCulling(bool on) { tileCulling_ = on; }
 
   // For tests and diagnostics.
@@ -106,26 +118,35 @@ class Debris {
   float Clock() const { return clock_; }
   Size StoredSize() const { return storedSize_; }
   GLuint SimulationProgram() const { return sim_.Program().GetGLID(); }
-  GLuint RenderProgram() const { return render_[lastShape_].Program().GetGLID(); }
+  GLuint RenderProgram() const {
+    return (tileCulling_ ? render_ : reference_)[lastRow_].Program().GetGLID();
+  }
+  GLuint BoundsProgram() const { return boundsProgram_.Program().GetGLID(); }
   // Makes the next program build fail, once, to test the latch.
   void BreakProgramsForTest() { breakPrograms_ = true; }
   void SetClockForTest(float seconds) { clock_ = seconds; }
 
  private:
-  static constexpr int kShapes = 9;
   bool BuildPrograms();
-  bool BuildRender(int shape);
+  PassProgram& RenderFor(int row);
+  bool BuildRender(int row);
   void ReleasePrograms();
   bool MakeTextures();
   void ReleaseTextures();
   float Aspect() const;
   void SetMaterial(const MaterialRow& row, const DebrisFrame& frame);
 
+  // Every debris program reads its inputs on the same units (the effect on
+  // 0, the four state textures on 1 to 4, then its own), so a frame's passes
+  // bind each texture once.
   PassProgram sim_;
   PassProgram atlasProgram_;
-  PassProgram render_[kShapes];  // one per shape, built on first need
+  PassProgram render_[kMaterialRows];     // one per material, built on first need
+  PassProgram reference_[kMaterialRows];  // the same with every switch on, for checks
+  PassProgram boundsProgram_;
   PassProgram tiles_;
-  int lastShape_ = 0;
+  PassProgram copy_;
+  int lastRow_ = 0;
   bool buildFailed_ = false;
   bool breakPrograms_ = false;
 
@@ -138,7 +159,9 @@ class Debris {
   RenderTarget state_[4][2];
   RenderTarget atlas_[2];
   int current_ = 0;  // one index for all four state pairs and the atlas pair
+  RenderTarget bounds_;  // each piece's extent on screen, 96 x 4, this frame's
   RenderTarget tileLists_;
+  ffgl::VertexArray tileQuads_;  // no attributes: the render's and copy's vertex shader places the quads
   Size storedSize_{0, 0};
   std::uint32_t frameCounter_ = 0;
   float clock_ = 0.0f;

@@ -12,9 +12,11 @@
 // debris stays off, as with any program that fails.
 #pragma once
 
+#include "fx/debris/Materials.h"
 #include "fx/shaders/GlslNeeds.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,9 +32,26 @@ std::span<const shaders::GlslFile> DebrisLibrary();
 std::string JoinDebrisSource(std::string_view name, std::string_view shader,
                              std::span<const shaders::GlslFile> library, std::string_view defines = {});
 
-// The simulation, atlas and tile-list programs, in that order.
-std::array<std::string, 3> DebrisPassSources();
-// The render program of one shape (0..8, clamped), `#define SHAPE n` first.
-std::string DebrisRenderSource(int shape);
+// The fragment sources of the passes, by position in DebrisPassSources().
+enum DebrisPass : std::size_t { kSimulationPass, kAtlasPass, kBoundsPass, kTilesPass, kCopyPass, kDebrisPassCount };
+std::array<std::string, kDebrisPassCount> DebrisPassSources();
+// What a material's pieces may do beyond their shape, compiled into its
+// render program: fluttering, snapping to a grid, being lit like objects.
+// A switch that is off leaves the code out; one that is on keeps the
+// material's own test, so all on draws every material.
+struct RenderSwitches {
+  bool flutter = true;
+  bool snap = true;
+  bool lit = true;
+};
+// The switches a material row needs (a shape that glows or is a drop is
+// never lit like an object; gas only when it glows less than half).
+RenderSwitches SwitchesOf(const MaterialRow& row);
+
+// The render program of one shape (0..8, clamped): `#define SHAPE n` and the
+// switches' defines first.
+std::string DebrisRenderSource(int shape, RenderSwitches switches = {});
+// The vertex shader of the render and of the copy (one quad per screen tile).
+std::string DebrisTileVertexSource(bool copy);
 
 }  // namespace fx

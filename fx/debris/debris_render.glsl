@@ -1,12 +1,14 @@
 #version 410 core
 // needs: debris_hash.glsl debris_reach.glsl
-// The final picture of a debris frame: the effect's output with every live
-// piece drawn as a small lit object in front of or behind it. SHAPE is the
-// material's shape, fixed per program: software rasterisers run every branch
-// of a shader for every pixel, so only the one shape is compiled in. Pieces a pixel's
-// tile does not list cannot touch it and are not visited; fullLoop visits all
-// 96 at every pixel (the same picture, for checks).
-in vec2 uv;
+// The final picture of a debris frame where pieces are: the effect's output
+// with every live piece drawn as a small lit object in front of or behind
+// it. SHAPE is the material's shape, fixed per program, and FLUTTER, SNAP
+// and LIT 0 leave out the fluttering, the snap to a grid and the lighting
+// like an object where the material never does them: software rasterisers
+// run every branch of a shader for every pixel, so only what the material
+// does is compiled in. Each pixel visits
+// only the pieces its screen tile's list holds; fullLoop visits all 96 at
+// every pixel with the reach test alone (the same picture, for checks).
 out vec4 fragColor;
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
@@ -14,30 +16,28 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+uniform sampler2D boundsTex;
 uniform sampler2D tileTex;
-uniform float ptime;
-uniform float mLife;
-uniform float mTwinkle;
-uniform float mAdditive;
-uniform float mQuant;
-uniform float mFlutW;
-uniform int mShape;
-uniform vec2 outSize;
 uniform float tileSize;
+uniform float ptime;
+uniform float mAdditive;
+uniform vec2 origin;
+uniform vec2 outSize;
 uniform float fullLoop;
 
 // The resting direction of the studio key light, deliberately not renormalised.
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
 
+vec2 uv;
 vec2 P;
 vec4 front;
 vec4 back;
 vec3 glowF;
 vec3 glowB;
 float floorShadow;
-bool shiny;
-bool envReady;
+const bool shiny = SHAPE == 1 || SHAPE == 3 || SHAPE == 8;
 vec3 envColour;
+vec3 floorColour;
 
 vec3 unpm(vec4 x, vec3 fallback)
 {
@@ -53,13 +53,9 @@ float satan(float y, float x)
 // Light bounced from the effect around the pixel; the same for every piece.
 vec3 environment()
 {
-    if (!envReady) {
-        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                    texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-        envColour = unpm(envS / 4.0, vec3(0.0)) * min(envS.a / 4.0 + 0.15, 1.0);
-        envReady = true;
-    }
-    return envColour;
+    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+    return unpm(envS / 4.0, vec3(0.0)) * min(envS.a / 4.0 + 0.15, 1.0);
 }
 
 vec4 tileSample(vec2 T, vec2 s)
@@ -77,14 +73,6 @@ void drawPiece(int i)
     float life = s1.x;
     float z = s3.x;
     vec2 dp0 = P - r.cp;
-
-    // Contact shadow on the floor strip, before the reach test.
-    float hgt = s0.y - 0.03;
-    if (hgt < 0.2 && uv.y < 0.08) {
-        vec2 sp = vec2(P.x - r.cp.x, (P.y - 0.03) * 5.0);
-        floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * r.sz0 * r.sz0, 1e-6)) *
-                                           exp(-12.0 * max(hgt, 0.0)) * (life >= 0.001 ? 1.0 : 0.0) * 0.5);
-    }
     if (dot(dp0, dp0) > r.ext * r.ext || life <= 0.0) return;
 
     float fi = float(i);
@@ -95,24 +83,32 @@ void drawPiece(int i)
     vec2 vP = r.vP;
     float spd = r.spd;
 
+#if FLUTTER
     vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph), 0.0) * r.persp;
+#else
+    vec2 dp = dp0;
+#endif
     // One frame of shutter: squeezed along the direction of travel.
     float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
     if (spd > 1e-4 && SHAPE != 3 && SHAPE != 6) {
         vec2 e = vP / spd;
         dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
     }
+#if SNAP
     if (mQuant > 0.5) {
         float q = max(sz, 0.004);
         dp = P - (floor(r.cp / q) + 0.5) * q;
     }
+#endif
 
     float ang = s1.z;
     float tilt = s3.z;
+#if FLUTTER
     if (mFlutW > 0.0) {
         ang += 0.7 * sin(mFlutW * age + 1.3 * ph);
         tilt += 0.9 * sin(0.7 * mFlutW * age + ph);
     }
+#endif
     float ct = cos(tilt);
     // Seen edge-on a piece foreshortens; leaves glide mostly face-on.
     float fore = max(abs(ct), SHAPE == 2 ? 0.38 : 0.2);
@@ -125,7 +121,7 @@ void drawPiece(int i)
     vec3 n = normalize(vec3(ca * st, sa * st, ct));
     float dif = abs(dot(n, Lk));
     float backside = ct < 0.0 ? 0.62 : 1.0;
-    vec3 env = environment();
+    vec3 env = envColour;
 
     float m = 0.0;
     float thick = 0.0;
@@ -241,15 +237,17 @@ void drawPiece(int i)
 #endif
 
     // Lit like an object in the room.
+#if LIT
     if (emissive < 0.5 && SHAPE != 3) {
         vec3 alb = unpm(pc, vec3(0.5));
         float nearFloor = exp(-10.0 * max(s0.y - 0.03, 0.0));
-        vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+        vec3 floorBounce = floorColour * 0.25 * nearFloor;
         vec3 col = alb * (0.34 + 0.8 * dif) * backside + 0.45 * env * alb + floorBounce * alb;
         col = mix(col, 0.55 * col, thick);
         if (shiny) col += 0.8 * pow(max(reflect(-Lk, n).z, 0.0), 40.0);
         pc = vec4(min(col, vec3(1.0)) * pc.a, pc.a);
     }
+#endif
     pc.rgb *= 0.72 + 0.56 * fract(3.17 * ph);
     if (SHAPE == 4) {
         float grow = 1.0 + mExpand * (1.0 - life);
@@ -282,42 +280,85 @@ void drawPiece(int i)
         back = pc + back * (1.0 - pc.a);
 }
 
+// The pieces of the pixel's list not yet passed: bit (i mod 24) of
+// channel (i div 24). Pops the lowest, or answers -1 when none is left.
+uvec4 rest;
+
+int popPiece()
+{
+    int c = rest.x != 0u ? 0 : (rest.y != 0u ? 1 : (rest.z != 0u ? 2 : 3));
+    uint b = c == 0 ? rest.x : (c == 1 ? rest.y : (c == 2 ? rest.z : rest.w));
+    if (b == 0u) return -1;
+    uint low = b & (~b + 1u);
+    rest &= ~(uvec4(equal(ivec4(0, 1, 2, 3), ivec4(c))) * low);
+    return c * 24 + findLSB(b);
+}
+
+// The next listed piece whose bound holds this pixel, or -1 when the list
+// runs out; pieces come in index order. Each pixel looks for its own next
+// piece, so pixels a piece cannot touch pass it for the cost of a test
+// instead of running the whole piece beside their neighbours.
+int nextPiece()
+{
+    for (int guard = 0; guard < 96; ++guard) {
+        int i = popPiece();
+        if (i < 0 || fullLoop > 0.5) return i;
+        vec4 bound = texelFetch(boundsTex, ivec2(i, 1), 0);
+        vec2 dc = P - bound.xy;
+        if (dot(dc, dc) <= bound.z * bound.z) return i;
+    }
+    return -1;
+}
+
+// The darkest contact shadow any listed piece lays on the floor strip.
+float floorShadowOf(uvec4 listed)
+{
+    float shadow = 0.0;
+    rest = listed;
+    for (int guard = 0; guard < 96 && uv.y < 0.08; ++guard) {
+        int i = popPiece();
+        if (i < 0) break;
+        float cx = texelFetch(boundsTex, ivec2(i, 0), 0).x;
+        vec4 caster = texelFetch(boundsTex, ivec2(i, 2), 0);
+        vec2 sp = vec2(P.x - cx, (P.y - 0.03) * 5.0);
+        shadow = max(shadow, exp(-dot(sp, sp) / caster.y) * caster.x);
+    }
+    return shadow;
+}
+
 void main()
 {
+    uv = (gl_FragCoord.xy - origin) / outSize;
     vec4 f = texture(fxTex, uv);
     P = vec2(uv.x * aspect, uv.y);
     front = vec4(0.0);
     back = vec4(0.0);
     glowF = vec3(0.0);
     glowB = vec3(0.0);
-    floorShadow = 0.0;
-    shiny = mShape == 1 || mShape == 3 || mShape == 8;
-    envReady = false;
+    // Per pixel, not per piece: a software rasteriser would run a lazy
+    // look-up inside the loop on every pass.
     envColour = vec3(0.0);
+    floorColour = vec3(0.0);
+#if LIT || SHAPE == 3
+    envColour = environment();
+#endif
+#if LIT
+    floorColour = unpm(texture(fxTex, vec2(uv.x, 0.04)), envColour);
+#endif
 
-    // The full loop is a list of every piece: one call site keeps the
-    // program small.
+    // A loop that tests its end after the body: a software rasteriser runs a
+    // loop's body at least once, so this costs one idle piece only where no
+    // pixel of a block has any.
     vec4 lists = vec4(16777215.0);
-    if (fullLoop < 0.5) {
-        ivec2 tiles = textureSize(tileTex, 0);
-        ivec2 tile = clamp(ivec2(uv * outSize / tileSize), ivec2(0), tiles - 1);
-        lists = texelFetch(tileTex, tile, 0);
-    }
-    // One loop over the listed pieces of all four channels: a software
-    // rasteriser runs a loop's body once even for pixels with nothing to do,
-    // so one loop costs one idle piece, four loops would cost four.
-    int c = 0;
-    uint bits = uint(lists[0]);
-    for (int visit = 0; visit < 96; ++visit) {
-        while (bits == 0u && c < 3) {
-            ++c;
-            bits = uint(lists[c]);
-        }
-        if (bits == 0u) break;
-        int b = findLSB(bits);
-        bits &= bits - 1u;
-        drawPiece(c * 24 + b);
-    }
+    if (fullLoop < 0.5) lists = texelFetch(tileTex, ivec2((gl_FragCoord.xy - origin) / tileSize), 0);
+    uvec4 listed = uvec4(lists);
+    floorShadow = floorShadowOf(listed);
+    rest = listed;
+    int piece = nextPiece();
+    do {
+        if (piece >= 0) drawPiece(piece);
+        piece = nextPiece();
+    } while (piece >= 0);
 
     vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
     vec4 gF = vec4(glowF, clamp(max(glowF.r, max(glowF.g, glowF.b)), 0.0, 1.0));

@@ -130,6 +130,21 @@ void DrawQuad(const ffgl::ScreenQuad& quad) {
   glDrawArrays(GL_TRIANGLES, 0, ffgl::ScreenQuad::kVertexCount);
 }
 
+void DrawGenerated(const GeneratedVertices& vertices) {
+  if (vertices.vertexArray == 0 || vertices.count < 1) return;
+  if (!state.inFrame) {
+    glBindVertexArray(vertices.vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, vertices.count);
+    glBindVertexArray(0);
+    return;
+  }
+  if (state.vertexArray != vertices.vertexArray) {
+    glBindVertexArray(vertices.vertexArray);
+    state.vertexArray = vertices.vertexArray;
+  }
+  glDrawArrays(GL_TRIANGLES, 0, vertices.count);
+}
+
 void NoteActiveUnitEmptied() {
   if (!state.inFrame) return;
   if (state.activeUnit < state.textures.size()) state.textures[state.activeUnit] = 0;

@@ -38,6 +38,15 @@ void UseProgram(GLuint program);
 void BindTexture(GLuint unit, GLuint texture);  // GL_TEXTURE_2D on that unit
 // Draws the quad; inside a frame its vertex array stays bound until the end.
 void DrawQuad(const ffgl::ScreenQuad& quad);
+// Vertices a vertex shader makes from gl_VertexID alone: `count` of them,
+// drawn as triangles from a vertex array with no attributes.
+struct GeneratedVertices {
+  GLuint vertexArray = 0;
+  GLsizei count = 0;
+};
+// Draws them (nothing without a vertex array or vertices); inside a frame
+// the vertex array stays bound until the end, outside one 0 is bound after.
+void DrawGenerated(const GeneratedVertices& vertices);
 // Raw GL just bound and unbound a texture on the active unit (making a
 // texture does): that unit now holds none.
 void NoteActiveUnitEmptied();

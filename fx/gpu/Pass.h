@@ -17,9 +17,10 @@
 namespace fx {
 
 // Compiles a pass's fragment shader with the library files its needs line
-// names. False, with the reason logged, when a need cannot be met or the
-// program does not build.
-bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentSource);
+// names, over the pass vertex shader or, when given, its own. False, with
+// the reason logged, when a need cannot be met or the program does not build.
+bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentSource,
+                        std::string_view vertexSource = {});
 std::string_view PlainCopyFragmentShader();
 
 // The viewport that covers the whole target.
@@ -32,23 +33,29 @@ struct PassTexture {
   GLuint texture;  // 0 binds nothing
 };
 
+// What a pass draws: the full-screen quad, or vertices its own vertex
+// shader makes.
+inline void DrawShape(const ffgl::ScreenQuad& quad) { DrawQuad(quad); }
+inline void DrawShape(const GeneratedVertices& vertices) { DrawGenerated(vertices); }
+
 // Binds the framebuffer, sets the viewport, makes the program current,
-// binds the textures, runs setUniforms and draws the quad.
+// binds the textures, runs setUniforms and draws the shape: the quad, or
+// vertices the program's own vertex shader makes (GeneratedVertices).
 // Inside a frame only what differs is bound and nothing is undone: the frame
 // puts the host's bindings back after each group and at its end. Outside a
 // frame it then unbinds the textures (active unit back to 0), makes program
 // 0 current and restores the caller's draw and read framebuffers. Either way
 // the viewport is left as set here.
-template <typename SetUniforms>
+template <typename Shape, typename SetUniforms>
 void DrawPass(GLuint framebuffer, const Viewport& viewport, const ffgl::ShaderProgram& program,
-              std::span<const PassTexture> textures, const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) {
+              std::span<const PassTexture> textures, const Shape& shape, SetUniforms&& setUniforms) {
   if (InFrame()) {
     BindFramebuffer(framebuffer);
     SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     UseProgram(program.GetGLID());
     for (const PassTexture& input : textures) BindTexture(input.unit, input.texture);
     setUniforms();
-    DrawQuad(quad);
+    DrawShape(shape);
     return;
   }
   ScopedFramebufferBinding binding(framebuffer);
@@ -59,7 +66,7 @@ void DrawPass(GLuint framebuffer, const Viewport& viewport, const ffgl::ShaderPr
     glBindTexture(GL_TEXTURE_2D, input.texture);
   }
   setUniforms();
-  quad.Draw();
+  DrawShape(shape);
   for (const PassTexture& input : textures) {
     glActiveTexture(GL_TEXTURE0 + input.unit);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -32,8 +32,11 @@ class PassProgram {
   static constexpr std::size_t kMaxUniforms = 24;
   static_assert(kMaxSamplers <= units::kHighest + 1, "pass inputs stay on the units a frame restores");
 
+  // A program whose vertex shader makes its vertices itself passes that
+  // shader as vertexSource (it reads no attribute; samplers and uniforms
+  // declared here may be read in either stage) and draws GeneratedVertices.
   bool Compile(std::string_view fragmentSource, std::initializer_list<const char*> samplers,
-               std::initializer_list<const char*> uniforms);
+               std::initializer_list<const char*> uniforms, std::string_view vertexSource = {});
   void Release();
   bool IsReady() const { return program_.IsReady(); }
   const ffgl::ShaderProgram& Program() const { return program_; }
@@ -61,10 +64,11 @@ class PassProgram {
   // The same into any framebuffer (one writing several colour attachments,
   // the host's) over `viewport`, with DrawPass's bindings in and out of a
   // frame: outside one the caller's framebuffers come back and the units are
-  // emptied.
-  template <typename SetUniforms>
+  // emptied. The shape is the quad or, for a program with its own vertex
+  // shader, the GeneratedVertices it places.
+  template <typename Shape, typename SetUniforms>
   void Draw(GLuint framebuffer, const Viewport& viewport, std::initializer_list<GLuint> textures,
-            const ffgl::ScreenQuad& quad, SetUniforms&& setUniforms) const {
+            const Shape& shape, SetUniforms&& setUniforms) const {
     std::array<PassTexture, kMaxSamplers> inputs{};
     std::size_t count = 0;
     for (GLuint texture : textures) {
@@ -72,7 +76,7 @@ class PassProgram {
       inputs[count] = {units::PassInput(static_cast<GLuint>(count)), texture};
       ++count;
     }
-    DrawPass(framebuffer, viewport, program_, std::span<const PassTexture>(inputs.data(), count), quad,
+    DrawPass(framebuffer, viewport, program_, std::span<const PassTexture>(inputs.data(), count), shape,
              std::forward<SetUniforms>(setUniforms));
   }
 

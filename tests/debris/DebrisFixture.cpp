@@ -49,6 +49,8 @@ void DebrisTest::MakeOutput(int width, int height, GLenum format) {
   ASSERT_TRUE(output_->Create(static_cast<GLuint>(width), static_cast<GLuint>(height), format));
   output_->Clear();
   frame_.framebuffer = output_->Framebuffer();
+  frame_.viewport[0] = 0;
+  frame_.viewport[1] = 0;
   frame_.viewport[2] = width;
   frame_.viewport[3] = height;
 }

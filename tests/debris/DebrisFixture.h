@@ -49,6 +49,7 @@ class DebrisTest : public fieldtest::FieldPassTest {
   void WritePieces(const std::array<Piece, fx::Debris::kPieces>& pieces);
   std::array<Piece, fx::Debris::kPieces> ReadPieces() const;
   Picture Output() const { return fieldtest::ReadTexture(output_->Texture()); }
+  // A new host-like framebuffer, cleared, and the viewport over all of it.
   void MakeOutput(int width, int height, GLenum format = GL_RGBA32F);
 
   // Fields: physics (rg velocity) and mask (r mask, g small, b large blur).

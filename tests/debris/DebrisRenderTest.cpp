@@ -1,11 +1,15 @@
 // The debris picture: the effect alone when no piece lives, light pieces
 // glowing behind or in front of the body, digital pieces on their grid and
-// dropping out, tiles keeping the picture of their piece's birth, and the
-// tile lists drawing exactly what the loop over every piece draws.
+// dropping out, tiles keeping the picture of their piece's birth, the fast
+// render (tile lists, each piece's tighter bound, the material's own
+// program) drawing exactly what the reference loop over every piece draws,
+// also from a smaller effect picture, and all of it landing in the host's
+// viewport wherever that lies in its framebuffer.
 #include "tests/debris/DebrisFixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -164,12 +168,21 @@ TEST_F(DebrisRender, ATileKeepsThePictureOfItsPiecesBirthFrame) {
   EXPECT_GT(blue, 5);
 }
 
+// An effect picture of squares, some transparent, with a gradient.
+Picture Checkers(int width, int height) {
+  return Picture::From(width, height, [=](int x, int y) {
+    const float a = (8 * x / width + 6 * y / height) % 2 == 0 ? 0.0f : 0.8f;
+    return Rgba{0.6f * a, 0.4f * a, static_cast<float>(y) / static_cast<float>(height) * a, a};
+  });
+}
+
+struct EqualityCase {
+  int effectWidth, effectHeight;  // the render size; the output is 200 x 120
+  std::vector<int> rows;
+};
+
 TEST_F(DebrisRender, TheTiledRenderEqualsTheLoopOverEveryPiece) {
   constexpr int width = 200, height = 120;  // tiles that do not divide the picture
-  const Picture effect = Picture::From(width, height, [](int x, int y) {
-    const float a = (x / 25 + y / 20) % 2 == 0 ? 0.0f : 0.8f;
-    return Rgba{0.6f * a, 0.4f * a, static_cast<float>(y) / height * a, a};
-  });
   const Picture atlas = Picture::From(384, 256, [](int x, int y) {
     return Rgba{static_cast<float>(x % 32) / 31.0f, static_cast<float>(y % 32) / 31.0f, 0.5f, 1.0f};
   });
@@ -185,21 +198,69 @@ TEST_F(DebrisRender, TheTiledRenderEqualsTheLoopOverEveryPiece) {
         .z = -0.9f + 2.5f * r(9), .vz = 0.0f, .tilt = 6.0f * r(10), .tiltSpeed = 0.0f};
   }
   MakeOutput(width, height, GL_RGBA8);
-  for (int row = 0; row < 10; ++row) {
-    frame_.row = row;
-    frame_.dt = 1.0f / 30.0f;
-    PrepareWith(effect, width, height);
+  // Every material at the output's size; a few from a picture of half the
+  // size, as a reduced render scale draws it.
+  const EqualityCase cases[] = {{width, height, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {width / 2, height / 2, {0, 5, 9}}};
+  for (const EqualityCase& c : cases)
+    for (const int row : c.rows) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", render " << c.effectWidth << " wide");
+      frame_.row = row;
+      frame_.dt = 1.0f / 30.0f;
+      const Picture effect = Checkers(c.effectWidth, c.effectHeight);
+      PrepareWith(effect, c.effectWidth, c.effectHeight);
+      FillAtlas(atlas);
+      WritePieces(pieces);
+      debris_.SetClockForTest(1.234f);
+      debris_.SetTileCulling(true);
+      RenderOnly();
+      const Picture tiled = Output();
+      debris_.SetTileCulling(false);
+      RenderOnly();
+      const Picture full = Output();
+      EXPECT_EQ(PixelsDiffering(tiled, full, 0.0f), 0);
+      EXPECT_GT(PixelsDiffering(full, Checkers(width, height), 2.0f / 255.0f), 200) << "pieces are drawn";
+    }
+}
+
+TEST_F(DebrisRender, AViewportInsideALargerFramebufferGetsThePictureAndNothingAroundItChanges) {
+  const Picture effect = Checkers(kWidth, kHeight);
+  const Picture atlas = Uniform(384, 256, {0.9f, 0.6f, 0.3f, 1.0f});
+  std::array<Piece, 96> one{};
+  one[5] = {.x = 0.3f, .y = 0.4f, .life = 0.8f, .size = 0.08f, .lifeScale = 1.0f};
+  std::array<Piece, 96> none{};
+  for (const auto* pieces : {&one, &none}) {
+    SCOPED_TRACE(pieces == &one ? "one piece" : "no piece");
+    MakeOutput(kWidth, kHeight, GL_RGBA8);
+    PrepareWith(effect);
     FillAtlas(atlas);
-    WritePieces(pieces);
-    debris_.SetClockForTest(1.234f);
-    debris_.SetTileCulling(true);
+    WritePieces(*pieces);
     RenderOnly();
-    const Picture tiled = Output();
-    debris_.SetTileCulling(false);
+    const Picture alone = Output();
+
+    // The same frame into the middle of a bigger framebuffer of grey.
+    constexpr int left = 20, bottom = 12;
+    constexpr float g = 128.0f / 255.0f;
+    MakeOutput(kWidth + 36, kHeight + 24, GL_RGBA8);
+    const float grey[4] = {g, g, g, 1.0f};
+    glBindFramebuffer(GL_FRAMEBUFFER, output_->Framebuffer());
+    glClearBufferfv(GL_COLOR, 0, grey);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame_.viewport[0] = left;
+    frame_.viewport[1] = bottom;
+    frame_.viewport[2] = kWidth;
+    frame_.viewport[3] = kHeight;
+    PrepareWith(effect);
+    WritePieces(*pieces);
     RenderOnly();
-    const Picture full = Output();
-    EXPECT_EQ(PixelsDiffering(tiled, full, 0.0f), 0) << "row " << row;
-    EXPECT_GT(PixelsDiffering(full, effect, 2.0f / 255.0f), 200) << "row " << row << ": pieces are drawn";
+    const Picture placed = Output();
+    int wrong = 0;
+    for (int y = 0; y < placed.Height(); ++y)
+      for (int x = 0; x < placed.Width(); ++x) {
+        const bool inside = x >= left && x < left + kWidth && y >= bottom && y < bottom + kHeight;
+        const Rgba expected = inside ? alone.At(x - left, y - bottom) : Rgba{g, g, g, 1.0f};
+        for (int k = 0; k < 4; ++k) wrong += std::fabs(placed.At(x, y)[k] - expected[k]) > 1e-6f ? 1 : 0;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -25,7 +25,9 @@ struct PassCase {
 
 TEST(DebrisSources, EachPassHoldsTheFilesItNeedsOnceAndNoOthers) {
   const auto sources = fx::DebrisPassSources();
-  constexpr PassCase cases[] = {{"simulation", 0, 1, 0}, {"atlas", 1, 0, 0}, {"tiles", 2, 0, 1}};
+  constexpr PassCase cases[] = {{"simulation", fx::kSimulationPass, 1, 0}, {"atlas", fx::kAtlasPass, 0, 0},
+                                {"bounds", fx::kBoundsPass, 0, 1},         {"tiles", fx::kTilesPass, 0, 0},
+                                {"copy", fx::kCopyPass, 0, 0}};
   for (const PassCase& c : cases) {
     const std::string& source = sources[c.index];
     EXPECT_TRUE(source.starts_with("#version 410 core\n")) << c.name;
@@ -40,7 +42,8 @@ TEST(DebrisSources, TheRenderDefinesItsShapeRightAfterVersionThenHashThenReachTh
   for (const auto& [asked, defined] : shapes) {
     SCOPED_TRACE(asked);
     const std::string source = fx::DebrisRenderSource(asked);
-    EXPECT_TRUE(source.starts_with("#version 410 core\n#define SHAPE " + std::to_string(defined) + "\n"));
+    EXPECT_TRUE(source.starts_with("#version 410 core\n#define SHAPE " + std::to_string(defined) +
+                                   "\n#define FLUTTER 1\n#define SNAP 1\n#define LIT 1\n"));
     EXPECT_EQ(Count(source, "#define SHAPE"), 1u);
     ASSERT_EQ(Count(source, debrisglsl::debris_hash), 1u);
     ASSERT_EQ(Count(source, debrisglsl::debris_reach), 1u);

@@ -92,14 +92,22 @@ TEST_F(DebrisMaterialUniforms, EveryRowsConstantsReachTheSimulationAndRenderProg
     PrepareWith(Uniform(kWidth, kHeight, {0, 0, 0, 0}));
     RunFrame();
     for (const Column& column : kColumns) {
-      const GLuint program = column.simulation ? debris_.SimulationProgram() : debris_.RenderProgram();
-      // Each shape's render program holds only what that shape reads:
-      // twinkle only light points and sparks, the glowing share only gas.
-      const std::string name = column.name;
-      const bool unused = (name == "mTwinkle" && kShapes[row] != 5 && kShapes[row] != 6) ||
-                          (name == "mAdditive" && kShapes[row] != 4);
-      if (unused) continue;
-      EXPECT_FLOAT_EQ(UniformValue(program, column.name), column.values[row]) << column.name << " row " << row;
+      if (column.simulation) {
+        EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), column.name), column.values[row])
+            << column.name << " row " << row;
+        continue;
+      }
+      // The picture's constants go to the render and to the pass that bounds
+      // each piece's extent; each program holds only what its shape reads
+      // (the glowing share only gas), so every one must reach at least one.
+      int holders = 0;
+      for (const GLuint program : {debris_.RenderProgram(), debris_.BoundsProgram()}) {
+        if (glGetUniformLocation(program, column.name) < 0) continue;
+        ++holders;
+        EXPECT_FLOAT_EQ(UniformValue(program, column.name), column.values[row]) << column.name << " row " << row;
+      }
+      const bool unused = std::string(column.name) == "mAdditive" && kShapes[row] != 4;
+      EXPECT_EQ(holders > 0, !unused) << column.name << " row " << row;
     }
     EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mCollide"), kCollide[row]) << row;
     // Shapes that never light like an object do not read it.

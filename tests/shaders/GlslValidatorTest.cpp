@@ -25,11 +25,12 @@ struct Outcome {
   std::string output;
 };
 
-Outcome Validate(const std::string& name, const std::string& fragmentSource) {
+// The stage comes from the file's extension: ".frag" or ".vert".
+Outcome Validate(const std::string& name, const std::string& source, const char* stage = ".frag") {
   const auto dir = std::filesystem::temp_directory_path() / ("kyvi-glslang-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const auto file = dir / (name + ".frag");
-  std::ofstream(file) << fragmentSource;
+  const auto file = dir / (name + stage);
+  std::ofstream(file) << source;
   const std::string command = std::string(KYVI_GLSLANG_VALIDATOR) + " " + file.string() + " 2>&1";
   Outcome outcome{-1, {}};
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -68,15 +69,26 @@ TEST(GlslValidator, AcceptsTheDebrisProgramsAsGlsl410) {
   ASSERT_TRUE(std::filesystem::exists(KYVI_GLSLANG_VALIDATOR));
   std::vector<std::pair<std::string, std::string>> programs;
   const auto passes = fx::DebrisPassSources();
-  programs.emplace_back("debris_sim", passes[0]);
-  programs.emplace_back("debris_atlas", passes[1]);
-  programs.emplace_back("debris_tiles", passes[2]);
+  const char* names[] = {"debris_sim", "debris_atlas", "debris_bounds", "debris_tiles", "debris_copy"};
+  for (std::size_t pass = 0; pass < passes.size(); ++pass) programs.emplace_back(names[pass], passes[pass]);
+  // Every shape with every switch on, and each material's own program.
   for (int shape = 0; shape < 9; ++shape)
     programs.emplace_back("debris_render_" + std::to_string(shape), fx::DebrisRenderSource(shape));
+  for (std::size_t row = 0; row < fx::MaterialTable().size(); ++row) {
+    const fx::MaterialRow& material = fx::MaterialTable()[row];
+    programs.emplace_back("debris_render_row" + std::to_string(row),
+                          fx::DebrisRenderSource(material.mShape, fx::SwitchesOf(material)));
+  }
   for (const auto& [name, source] : programs) {
     ASSERT_EQ(source.rfind("#version 410 core\n", 0), 0u);
     const Outcome outcome = Validate(name, source);
     EXPECT_EQ(outcome.status, 0) << name << ":\n" << outcome.output;
+  }
+  for (const bool copy : {false, true}) {
+    const std::string vertex = fx::DebrisTileVertexSource(copy);
+    ASSERT_EQ(vertex.rfind("#version 410 core\n", 0), 0u);
+    const Outcome outcome = Validate(copy ? "debris_copy_vertex" : "debris_render_vertex", vertex, ".vert");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
   }
 }
 
