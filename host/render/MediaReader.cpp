@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cmath>
@@ -56,6 +57,8 @@ struct MediaReader::Impl {
   int decoded = 0;
   int used = 0, skipped = 0;
   bool hasCurrent = false, currentCounted = false;
+  PictureHook hook;
+  bool currentHooked = false;
   std::optional<double> end;
   mutable std::int64_t origin = AV_NOPTS_VALUE;
 
@@ -129,6 +132,15 @@ struct MediaReader::Impl {
     currentLength = nextLength;
     hasNext = false;
     currentCounted = false;
+    currentHooked = false;
+  }
+
+  void FitCurrent(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
+    if (hook && !currentHooked) {
+      hook(current, currentTime);
+      currentHooked = true;
+    }
+    fitter.Fit(current, width, height, out, depth);
   }
 
   void Open(const ReaderOptions& options) {
@@ -215,6 +227,16 @@ double MediaReader::FirstPictureSeconds() const {
 
 bool MediaReader::IsDeep() const { return impl_->current.Deep(); }
 
+bool MediaReader::HasAlpha() const {
+  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(impl_->codec->pix_fmt);
+  return format && (format->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+}
+
+void MediaReader::SetPictureHook(PictureHook hook) {
+  impl_->hook = std::move(hook);
+  impl_->currentHooked = false;
+}
+
 std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
   ffglhost::Image picture;
   if (!PictureAt(seconds, width, height, picture)) return std::nullopt;
@@ -240,13 +262,13 @@ bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Ima
     ++m.used;
     m.currentCounted = true;
   }
-  m.fitter.Fit(m.current, width, height, out, depth);
+  m.FitCurrent(width, height, out, depth);
   return true;
 }
 
 void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
   Impl& m = *impl_;
-  if (m.currentCounted) m.fitter.Fit(m.current, width, height, out, depth);
+  if (m.hasCurrent) m.FitCurrent(width, height, out, depth);
 }
 
 }  // namespace ffglrender

@@ -9,6 +9,7 @@
 
 #include "host/Image.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,15 @@ class MediaReader {
   bool IsSequence() const;
   // True when the pictures hold more than 8 bits a channel.
   bool IsDeep() const;
+  // True when the stream's pictures carry alpha of their own.
+  bool HasAlpha() const;
+
+  // Work on each input picture at its own size, before it is fitted (a new
+  // alpha from a matte or a key), given the picture's time in seconds from
+  // the start; done once a picture, on the thread that reads. Exceptions
+  // pass through PictureAt and HeldPicture.
+  using PictureHook = std::function<void(ffglhost::Image& picture, double seconds)>;
+  void SetPictureHook(PictureHook hook);
 
   // The picture showing at `seconds` from the start (the last one decoded at
   // or before it), fitted into width x height; null once the input has ended
@@ -60,8 +70,8 @@ class MediaReader {
   // allocates nothing beyond what FFmpeg allocates for each packet.
   bool PictureAt(double seconds, int width, int height, ffglhost::Image& out,
                  ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
-  // Once PictureAt has reported the end: the last picture again, fitted into
-  // `out` the same way (left as it was when nothing was ever decoded).
+  // Once PictureAt has reported the end: the last picture decoded, fitted
+  // into `out` the same way.
   void HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
   // How many different input pictures PictureAt has handed out.
   int PicturesUsed() const;

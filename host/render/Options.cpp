@@ -117,6 +117,8 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--set-at", [](Options& o, const std::string& v) { o.timedSettings.push_back(ParseTimedSetting(v)); }},
       {"--params", [](Options& o, const std::string& v) { o.paramsFile = v; }},
       {"--save-params", [](Options& o, const std::string& v) { o.saveParamsFile = v; }},
+      {"--matte", [](Options& o, const std::string& v) { o.matte = v; }},
+      {"--key", [](Options& o, const std::string& v) { o.key = v; }},
       {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
       {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
       {"--preset", [](Options& o, const std::string& v) { o.preset = ParsePreset(v); }},
@@ -191,6 +193,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     handler->second(options, *value);
   }
   if (options.frames && options.duration) throw UsageError("choose either --frames or --duration");
+  if (options.matte && options.key) throw UsageError("choose either --matte or --key");
+  if ((options.matte || options.key) && !options.input)
+    throw UsageError(std::string(options.matte ? "--matte" : "--key") + " gives an --input its alpha; name the input");
   return options;
 }
 
@@ -220,6 +225,15 @@ const char* UsageText() {
          "                        (default medium; ultrafast for quick previews)\n"
          "  --pix-fmt NAME        encoder pixel format (default: yuv420p for .mp4,\n"
          "                        yuva444p10le for ProRes, argb for qtrle, yuva420p for .webm)\n"
+         "\n"
+         "Alpha for footage without it (the body Scope Person, the lines and debris follow)\n"
+         "  --matte FILE          a clip, image or numbered sequence whose brightness (its alpha,\n"
+         "                        when it has one) becomes the input's alpha, picture by picture\n"
+         "                        by time, fitted to the input as the input is to the frame; a\n"
+         "                        shorter matte holds its last picture, with a warning\n"
+         "  --key KEYER           FFmpeg's chromakey, colorkey or lumakey with its options, as\n"
+         "                        in ffmpeg: chromakey=color=green:similarity=0.12:blend=0.05,\n"
+         "                        lumakey=threshold=0:tolerance=0.1:softness=0.05\n"
          "\n"
          "Frames and time\n"
          "  --size WxH            output size (default: the input's size; the demo is 640x360);\n"

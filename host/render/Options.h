@@ -48,6 +48,8 @@ struct Options {
   std::vector<TimedSetting> timedSettings;
   std::optional<std::string> paramsFile;      // --params: values read first, --set wins
   std::optional<std::string> saveParamsFile;  // --save-params: the values at the first frame
+  std::optional<std::string> matte;  // --matte: a clip or image whose brightness (or alpha) is the input's alpha
+  std::optional<std::string> key;    // --key: one of FFmpeg's keyers with its options
   std::optional<std::string> codec;
   std::optional<int> crf;
   std::optional<std::string> preset;

@@ -4,10 +4,12 @@
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "host/render/AlphaFilter.h"
 #include "host/render/AudioTrack.h"
 #include "host/render/Automation.h"
 #include "host/render/FFmpegUtil.h"
 #include "host/render/FrameSource.h"
+#include "host/render/MatteSource.h"
 #include "host/render/MediaReader.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
@@ -147,8 +149,19 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   readerOptions.sequenceFps = o.inputFps ? o.inputFps : o.fps;
   std::unique_ptr<MediaReader> reader = o.input ? std::make_unique<MediaReader>(*o.input, readerOptions) : nullptr;
   WarnAboutIdleOptions(o, reader.get());
+  // Both are read on the decoding thread, at each input picture's own size.
+  std::unique_ptr<MatteSource> matte;
+  std::unique_ptr<AlphaFilter> keyer;
+  if (reader && o.matte) {
+    matte = std::make_unique<MatteSource>(*o.matte, o.inputFps ? o.inputFps : reader->FrameRate());
+    reader->SetPictureHook([&matte = *matte](ffglhost::Image& picture, double seconds) { matte.Apply(picture, seconds); });
+  } else if (reader && o.key) {
+    keyer = std::make_unique<AlphaFilter>(*o.key);
+    reader->SetPictureHook([&keyer = *keyer](ffglhost::Image& picture, double) { keyer.Apply(picture); });
+  }
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
   if (o.paramsFile) guard.Protect(*o.paramsFile);
+  if (o.matte) guard.Protect(*o.matte);
   const Plan plan = MakePlan(o, reader.get(), guard);
   std::vector<std::string> claimed = NamesToClaim(plan);
   if (o.saveParamsFile) claimed.push_back(*o.saveParamsFile);
