@@ -94,6 +94,22 @@ TimedSetting ParseTimedSetting(const std::string& text) {
   return {*seconds, text.substr(colon + 1, equals - colon - 1), text.substr(equals + 1)};
 }
 
+Variation ParseVariation(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  const auto fail = [&] { return UsageError("--vary takes NAME=V1,V2,... such as Debris=0.2,0.5,1, not \"" + text + "\""); };
+  if (equals == std::string::npos || equals == 0) throw fail();
+  Variation variation{text.substr(0, equals), {}};
+  std::string values = text.substr(equals + 1);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = values.find(',', start);
+    variation.values.push_back(values.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (variation.values.back().empty()) throw fail();
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return variation;
+}
+
 using Handler = std::function<void(Options&, const std::string&)>;
 
 const std::map<std::string, Handler, std::less<>>& ValueOptions() {
@@ -117,6 +133,7 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--set-at", [](Options& o, const std::string& v) { o.timedSettings.push_back(ParseTimedSetting(v)); }},
       {"--params", [](Options& o, const std::string& v) { o.paramsFile = v; }},
       {"--save-params", [](Options& o, const std::string& v) { o.saveParamsFile = v; }},
+      {"--vary", [](Options& o, const std::string& v) { o.variations.push_back(ParseVariation(v)); }},
       {"--matte", [](Options& o, const std::string& v) { o.matte = v; }},
       {"--key", [](Options& o, const std::string& v) { o.key = v; }},
       {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
@@ -194,6 +211,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.frames && options.duration) throw UsageError("choose either --frames or --duration");
   if (options.matte && options.key) throw UsageError("choose either --matte or --key");
+  if (options.variations.size() > 2) throw UsageError("--vary can be given at most twice (columns and rows)");
   if ((options.matte || options.key) && !options.input)
     throw UsageError(std::string(options.matte ? "--matte" : "--key") + " gives an --input its alpha; name the input");
   return options;
@@ -257,6 +275,10 @@ const char* UsageText() {
          "                        comments); --set options given as well win\n"
          "  --save-params FILE    writes every parameter's value at the first frame to FILE,\n"
          "                        in the same form, and renders as usual\n"
+         "  --vary NAME=V1,V2,... renders the frame at --start once per value, after the second\n"
+         "                        before it, into one labelled PNG contact sheet; twice for a\n"
+         "                        grid of every pair (columns, then rows); --frames or\n"
+         "                        --duration set how much comes before the frame shown\n"
          "  --list-params         prints the plugin's parameters, what they do, and exits\n"
          "\n"
          "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, built next to this\n"

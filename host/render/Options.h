@@ -34,6 +34,12 @@ struct TimedSetting {
   std::string value;
 };
 
+// --vary NAME=V1,V2,...: one contact-sheet cell per value.
+struct Variation {
+  std::string name;
+  std::vector<std::string> values;
+};
+
 struct Options {
   std::optional<std::string> plugin;
   std::optional<std::string> input;
@@ -46,6 +52,7 @@ struct Options {
   double start = 0.0;
   std::vector<Setting> settings;  // in order
   std::vector<TimedSetting> timedSettings;
+  std::vector<Variation> variations;  // at most two: columns, then rows
   std::optional<std::string> paramsFile;      // --params: values read first, --set wins
   std::optional<std::string> saveParamsFile;  // --save-params: the values at the first frame
   std::optional<std::string> matte;  // --matte: a clip or image whose brightness (or alpha) is the input's alpha

@@ -33,7 +33,7 @@ void Progress::FrameDone(int framesDone) {
   // Short renders finish before a bar would help.
   if (elapsed < 0.5 || now - lastDraw_ < std::chrono::milliseconds(100)) return;
   lastDraw_ = now;
-  Draw(framesDone, elapsed);
+  Draw(before_ + framesDone, elapsed);
 }
 
 void Progress::Draw(int framesDone, double elapsed) {

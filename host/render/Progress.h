@@ -13,6 +13,9 @@ class Progress {
   explicit Progress(int totalFrames, bool show = true);
   ~Progress();  // clears the bar
   void FrameDone(int framesDone);
+  // For a job of several renders: frames done before the current one, added
+  // to what FrameDone is told.
+  void SetFramesBefore(int frames) { before_ = frames; }
   // Clears the bar for good, so that what follows starts on a clean line.
   void Finish();
   double ElapsedSeconds() const;
@@ -22,6 +25,7 @@ class Progress {
   void Clear();
   using Clock = std::chrono::steady_clock;
   int total_;
+  int before_ = 0;
   bool enabled_;
   bool drawn_ = false;
   Clock::time_point start_ = Clock::now();

@@ -4,13 +4,11 @@
 #include "host/HostError.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "host/render/AlphaFilter.h"
 #include "host/render/AudioTrack.h"
+#include "host/render/ContactSheet.h"
 #include "host/render/Automation.h"
 #include "host/render/FFmpegUtil.h"
-#include "host/render/FrameSource.h"
-#include "host/render/MatteSource.h"
-#include "host/render/MediaReader.h"
+#include "host/render/InputChain.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
 #include "host/render/ParameterFile.h"
@@ -25,52 +23,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace ffglrender {
 namespace {
 
-using Outputs = std::vector<std::unique_ptr<OutputSink>>;
-
-Outputs OpenOutputs(const Plan& plan, const OutputGuard& guard, AudioTrack* audio) {
-  Outputs outputs;
+std::vector<std::unique_ptr<OutputSink>> OpenOutputs(const Plan& plan, const OutputGuard& guard, AudioTrack* audio) {
+  std::vector<std::unique_ptr<OutputSink>> outputs;
   outputs.push_back(OpenOutput(plan.output, plan.video, guard, audio));
   if (plan.still) outputs.push_back(OpenOutput(*plan.still, plan.video, guard, nullptr, {plan.stillFrame, true}));
   return outputs;
-}
-
-// The decoding and encoding threads around the plugin's stage on this
-// thread. Whatever happens, the helpers are told to stop and are joined
-// before this returns; their failures are rethrown here.
-int RunStages(const Plan& plan, MediaReader* reader, const Outputs& outputs, const RenderStage::Parts& parts) {
-  FrameQueues queues;
-  StageState decoding, encoding;
-  FrameSource source(plan, reader);
-  RenderStage render(parts, plan, queues);
-  std::thread decoder([&] { DecodeStage(source, plan, queues, decoding, parts.stats); });
-  std::thread encoder([&] { EncodeStage(outputs, queues, encoding, parts.stats); });
-  struct Joiner {
-    FrameQueues& queues;
-    StageState& decoding;
-    std::thread &decoder, &encoder;
-    ~Joiner() {
-      decoding.stop = true;
-      queues.inputs.Close();
-      queues.finished.Close();
-      if (decoder.joinable()) decoder.join();
-      if (encoder.joinable()) encoder.join();
-    }
-  };
-  int rendered = 0;
-  {
-    const Joiner joiner{queues, decoding, decoder, encoder};
-    rendered = render.Run();
-    queues.finished.Close();  // the encoder writes what is queued, then ends
-    encoder.join();
-  }
-  if (decoding.error) std::rethrow_exception(decoding.error);
-  if (encoding.error) std::rethrow_exception(encoding.error);
-  return rendered;
 }
 
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
@@ -145,30 +106,24 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   const std::vector<ParameterFileEntry> fromFile =
       o.paramsFile ? LoadParameterFile(*o.paramsFile, library.Parameters()) : std::vector<ParameterFileEntry>{};
   const Automation automation(o, library, fromFile);
-  ReaderOptions readerOptions;
-  readerOptions.sequenceFps = o.inputFps ? o.inputFps : o.fps;
-  std::unique_ptr<MediaReader> reader = o.input ? std::make_unique<MediaReader>(*o.input, readerOptions) : nullptr;
-  WarnAboutIdleOptions(o, reader.get());
-  // Both are read on the decoding thread, at each input picture's own size.
-  std::unique_ptr<MatteSource> matte;
-  std::unique_ptr<AlphaFilter> keyer;
-  if (reader && o.matte) {
-    matte = std::make_unique<MatteSource>(*o.matte, o.inputFps ? o.inputFps : reader->FrameRate());
-    reader->SetPictureHook([&matte = *matte](ffglhost::Image& picture, double seconds) { matte.Apply(picture, seconds); });
-  } else if (reader && o.key) {
-    keyer = std::make_unique<AlphaFilter>(*o.key);
-    reader->SetPictureHook([&keyer = *keyer](ffglhost::Image& picture, double) { keyer.Apply(picture); });
-  }
+  InputChain input = OpenInputChain(o);
+  MediaReader* reader = input.reader.get();
+  WarnAboutIdleOptions(o, reader);
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
   if (o.paramsFile) guard.Protect(*o.paramsFile);
   if (o.matte) guard.Protect(*o.matte);
-  const Plan plan = MakePlan(o, reader.get(), guard);
+  const Plan plan = MakePlan(o, reader, guard);
   std::vector<std::string> claimed = NamesToClaim(plan);
   if (o.saveParamsFile) claimed.push_back(*o.saveParamsFile);
   guard.Claim(claimed);
+  if (!o.variations.empty()) {
+    const int status = RunContactSheet(o, library, fromFile, plan, std::move(input), interrupted);
+    if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
+    return status;
+  }
   std::unique_ptr<AudioTrack> audio;
   if (reader && !o.noAudio && !VideoContainer(plan.output).empty()) audio = AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
-  const Outputs outputs = OpenOutputs(plan, guard, audio.get());
+  const std::vector<std::unique_ptr<OutputSink>> outputs = OpenOutputs(plan, guard, audio.get());
 
   ffglhost::Host host;
   ffglhost::PluginInstance instance(library, host, plan.width, plan.height, plan.depth);
@@ -177,7 +132,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   Progress progress(plan.frames, !o.quiet);
   const double processCpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const double renderCpuStart = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const int rendered = RunStages(plan, reader.get(), outputs, {instance, automation, problems, progress, interrupted, stats});
+  const int rendered = RunStages(plan, reader, outputs, {instance, automation, problems, progress, interrupted, stats});
   const double renderCpuEnd = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
   {
     // Completing the files is the encoders' work, though this thread does it.
@@ -196,7 +151,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   }
   progress.Finish();
   if (!o.quiet)
-    std::printf("%s\n", Summary(plan, rendered, reader.get(), library, progress.ElapsedSeconds(), audio.get(), problems).c_str());
+    std::printf("%s\n", Summary(plan, rendered, reader, library, progress.ElapsedSeconds(), audio.get(), problems).c_str());
   return 0;
 }
 

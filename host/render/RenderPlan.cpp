@@ -22,6 +22,7 @@ constexpr double kDefaultFps = 30.0;
 constexpr double kSequenceFps = 25.0;
 // The demo still shows the figure just after it stopped, turning round.
 constexpr double kDemoStillSeconds = 3.3;
+constexpr double kContactSheetLeadSeconds = 1.0;
 
 int SecondsToFrames(double seconds, double fps) { return std::max(1, static_cast<int>(std::lround(seconds * fps))); }
 
@@ -37,12 +38,13 @@ std::string SequenceName(const std::string& pattern) {
 }
 
 std::string DefaultOutput(const Options& o, const OutputGuard& guard) {
-  if (!o.input) return "out/demo.mp4";
+  const std::string ending = o.variations.empty() ? ".mp4" : "_vary.png";
+  if (!o.input) return "out/demo" + ending;
   const bool pattern = o.input->find('%') != std::string::npos;
   const std::string stem = pattern ? SequenceName(*o.input) : std::filesystem::path(*o.input).stem().string();
   const std::string name = "out/" + (stem.empty() ? std::string("render") : stem);
   // An input that already lives in out/ keeps its name; the render gets another.
-  return guard.IsInput(name + ".mp4") ? name + "_fx.mp4" : name + ".mp4";
+  return guard.IsInput(name + ending) ? name + "_fx" + ending : name + ending;
 }
 
 int PlannedFrames(const Options& o, const MediaReader* reader, const Plan& plan, bool& untilInputEnds) {
@@ -73,6 +75,22 @@ void FitSizeToEncoder(Plan& plan, const Options& o) {
   plan.height = plan.video.height = height;
 }
 
+// A contact sheet's cells show the frame at --start after the frames before
+// it (a second, or --frames / --duration), so that the effect's motion,
+// inertia and debris have built up; fewer when the input starts sooner.
+void PlanContactSheet(Plan& plan, const Options& o) {
+  if (!IsStillOutput(plan.output) || IsSequenceOutput(plan.output))
+    throw HostError("--vary makes one PNG contact sheet: --output must end in .png, not " + plan.output);
+  int frames = o.frames     ? *o.frames
+               : o.duration ? SecondsToFrames(*o.duration, plan.fps)
+                            : SecondsToFrames(kContactSheetLeadSeconds, plan.fps) + 1;
+  frames = std::min(frames, static_cast<int>(std::floor(o.start * plan.fps + 1e-9)) + 1);
+  plan.frames = frames;
+  plan.start = o.start - (frames - 1) / plan.fps;
+  if (plan.start < 0.0) plan.start = 0.0;  // rounding: the first frame is at the input's start
+  plan.untilInputEnds = false;
+}
+
 }  // namespace
 
 Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& guard) {
@@ -91,12 +109,13 @@ Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& gu
   plan.input = o.input.value_or("");
   plan.output = o.output.value_or(DefaultOutput(o, guard));
   plan.frames = PlannedFrames(o, reader, plan, plan.untilInputEnds);
+  if (!o.variations.empty()) PlanContactSheet(plan, o);
   plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.preset, o.pixFmt};
   FitSizeToEncoder(plan, o);
   const std::string container = VideoContainer(plan.output);
   const bool deepOutput = !container.empty() && IsDeepPixelFormat(VideoPixelFormat(container, plan.video));
   if (deepOutput || (reader && reader->IsDeep())) plan.depth = plan.video.pictureDepth = ffglhost::SampleDepth::k16;
-  if (!o.output) {
+  if (!o.output && o.variations.empty()) {
     std::filesystem::path still(plan.output);
     plan.still = (still.parent_path() / (still.stem().string() + "_still.png")).string();
     const double at = reader ? plan.frames / (2.0 * plan.fps) : kDemoStillSeconds - o.start;

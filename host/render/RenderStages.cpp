@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace ffglrender {
 namespace {
@@ -117,6 +118,38 @@ bool RenderStage::DeliverOldest() {
   }
   const BusyTimer waiting(Stat(parts_.stats, &RenderStats::outputWaitSeconds));
   return queues_.finished.Push(std::move(picture));
+}
+
+int RunStages(const Plan& plan, MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
+              const RenderStage::Parts& parts) {
+  FrameQueues queues;
+  StageState decoding, encoding;
+  FrameSource source(plan, reader);
+  RenderStage render(parts, plan, queues);
+  std::thread decoder([&] { DecodeStage(source, plan, queues, decoding, parts.stats); });
+  std::thread encoder([&] { EncodeStage(outputs, queues, encoding, parts.stats); });
+  struct Joiner {
+    FrameQueues& queues;
+    StageState& decoding;
+    std::thread &decoder, &encoder;
+    ~Joiner() {
+      decoding.stop = true;
+      queues.inputs.Close();
+      queues.finished.Close();
+      if (decoder.joinable()) decoder.join();
+      if (encoder.joinable()) encoder.join();
+    }
+  };
+  int rendered = 0;
+  {
+    const Joiner joiner{queues, decoding, decoder, encoder};
+    rendered = render.Run();
+    queues.finished.Close();  // the encoder writes what is queued, then ends
+    encoder.join();
+  }
+  if (decoding.error) std::rethrow_exception(decoding.error);
+  if (encoding.error) std::rethrow_exception(encoding.error);
+  return rendered;
 }
 
 }  // namespace ffglrender

@@ -84,4 +84,13 @@ class RenderStage {
   PboReadback readback_;
 };
 
+class MediaReader;
+
+// A render's frames through the three stages: decoding and encoding on
+// threads of their own around the plugin's stage on this thread. Whatever
+// happens, the helpers are told to stop and are joined before this returns;
+// their failures are rethrown here. Returns the frames rendered.
+int RunStages(const Plan& plan, MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
+              const RenderStage::Parts& parts);
+
 }  // namespace ffglrender
