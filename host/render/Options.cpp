@@ -50,7 +50,9 @@ double ParseRate(const std::string& name, const std::string& text) {
 
 double ParseTime(const std::string& name, const std::string& text) {
   const auto seconds = ParseSeconds(text);
-  if (!seconds) throw UsageError(name + " must be a number of seconds, 0 or more, not \"" + text + "\"");
+  if (!seconds)
+    throw UsageError(name + " must be a time of 0 or more: seconds (2.5, 2.5s, 500ms) or [hh:]mm:ss[.ms] (1:05, 0:01:05.5), not \"" +
+                     text + "\"");
   return *seconds;
 }
 
@@ -87,7 +89,9 @@ Setting ParseSetting(const std::string& text) {
 TimedSetting ParseTimedSetting(const std::string& text) {
   const std::size_t colon = text.rfind(':', text.find('='));
   const std::size_t equals = text.find('=');
-  const auto fail = [&] { return UsageError("--set-at takes TIME:NAME=VALUE such as 2.5s:Gain=1, not \"" + text + "\""); };
+  const auto fail = [&] {
+    return UsageError("--set-at takes TIME:NAME=VALUE such as 2.5s:Gain=1 or 1:05.5:Gain=1, not \"" + text + "\"");
+  };
   if (colon == std::string::npos || equals == std::string::npos || equals < colon || equals == colon + 1) throw fail();
   const auto seconds = ParseSeconds(text.substr(0, colon));
   if (!seconds) throw fail();
@@ -165,18 +169,37 @@ const std::map<std::string, std::function<void(Options&)>, std::less<>>& Flags()
 }  // namespace
 
 std::optional<double> ParseSeconds(const std::string& text) {
-  std::string number = text;
-  if (!number.empty() && number.back() == 's') number.pop_back();
-  double minutes = 0.0;
-  if (const std::size_t colon = number.find(':'); colon != std::string::npos) {
-    const auto m = Number<int>(number.substr(0, colon));
-    if (!m || *m < 0) return std::nullopt;
-    minutes = *m;
-    number.erase(0, colon + 1);
+  // As FFmpeg writes times: seconds with an optional unit (s, ms, us), or
+  // [hh:]mm:ss[.fraction] where minutes and seconds stay below 60 (the
+  // first field may be larger: 75:30 is 75 minutes 30 seconds).
+  std::string rest = text;
+  double unit = 1.0;
+  for (const auto& [suffix, scale] : {std::pair<const char*, double>{"ms", 1e-3}, {"us", 1e-6}, {"s", 1.0}}) {
+    const std::size_t length = std::char_traits<char>::length(suffix);
+    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) {
+      rest.resize(rest.size() - length);
+      unit = scale;
+      break;
+    }
   }
-  const auto seconds = Number<double>(number);
+  std::vector<std::string> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t colon = rest.find(':', start);
+    fields.push_back(rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (fields.size() > 3 || (fields.size() > 1 && unit != 1.0)) return std::nullopt;
+  const auto seconds = Number<double>(fields.back());
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0) return std::nullopt;
-  return minutes * 60.0 + *seconds;
+  if (fields.size() > 1 && *seconds >= 60.0) return std::nullopt;
+  double total = *seconds * unit, scale = 60.0;
+  for (std::size_t i = fields.size() - 1; i-- > 0; scale *= 60.0) {
+    const auto whole = Number<long>(fields[i]);
+    if (!whole || *whole < 0 || (i > 0 && *whole >= 60)) return std::nullopt;
+    total += static_cast<double>(*whole) * scale;
+  }
+  return total;
 }
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
@@ -259,18 +282,20 @@ const char* UsageText() {
          "  --frames N            frames to render (default: up to the end of the input; 1 for\n"
          "                        a .png still; the demo clip is 6 s); past the end of the\n"
          "                        input its last picture is held, with a warning\n"
-         "  --duration SECONDS    the same as a length of time\n"
+         "  --duration TIME       the same as a length of time\n"
          "  --fps F               frame rate; host time advances exactly 1/F per frame (default:\n"
          "                        the input's rate, the fastest if it varies; else 30)\n"
          "  --input-fps F         the rate of an image sequence (default: --fps, else 25)\n"
-         "  --start SECONDS       host time and input position of the first frame (default 0)\n"
+         "  --start TIME          host time and input position of the first frame (default 0)\n"
+         "                        Times are seconds (2.5, 2.5s, 500ms) or [hh:]mm:ss[.ms]\n"
+         "                        (1:05, 00:01:05.250), as in ffmpeg\n"
          "\n"
          "Parameters\n"
          "  --set NAME=VALUE      sets a parameter by name or display name (any case); options\n"
          "                        also take a label\n"
          "  --set NAME=A..B       moves a parameter linearly from A at the first frame to B at\n"
          "                        the last\n"
-         "  --set-at T:NAME=VALUE sets a parameter from T seconds of host time on (2.5 or 2.5s)\n"
+         "  --set-at T:NAME=VALUE sets a parameter from time T of host time on (2.5s, 1:07.5)\n"
          "  --params FILE         reads parameter values from a file (NAME = VALUE a line, #\n"
          "                        comments); --set options given as well win\n"
          "  --save-params FILE    writes every parameter's value at the first frame to FILE,\n"

@@ -27,7 +27,7 @@ struct Setting {
   std::optional<std::string> rampTo;
 };
 
-// --set-at TIME:NAME=VALUE: the value from TIME seconds of host time on.
+// --set-at TIME:NAME=VALUE: the value from TIME (see ParseSeconds) of host time on.
 struct TimedSetting {
   double seconds = 0.0;
   std::string name;
@@ -73,8 +73,10 @@ struct Options {
 // Arguments without the program name. Accepts "--name value" and "--name=value".
 Options ParseOptions(const std::vector<std::string>& arguments);
 
-// A time as "2.5", "2.5s" or "1:02.5" (minutes:seconds); null for anything
-// else, including negative or non-finite values.
+// A time as FFmpeg takes one: "2.5", "2.5s", "500ms", "250us", "1:02.5"
+// (minutes:seconds) or "1:02:03.25" (hours:minutes:seconds), minutes and
+// seconds below 60 after a colon. Null for anything else, including
+// negative or non-finite values.
 std::optional<double> ParseSeconds(const std::string& text);
 
 const char* UsageText();
