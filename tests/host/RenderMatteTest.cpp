@@ -54,6 +54,27 @@ TEST(RenderMatte, TheMattesBrightnessBecomesTheInputsAlphaPictureByPictureAndIts
   EXPECT_EQ(Picture(scratch / "out/01.png").At(8, 18), Picture(input).At(8, 18));
 }
 
+TEST(RenderMatte, ANumberedMatteRunsAtTheInputsRate) {
+  // Three matte pictures, left, left, right: at the input's 10 fps the
+  // picture at 0.1 s is the second (left); at an image sequence's usual
+  // 25 fps it would already be the third (right, at 0.08 s).
+  kyvitest::ScratchDir scratch;
+  const std::string input = scratch / "in.mkv";
+  MakeBlueClip(input);
+  std::filesystem::create_directories(scratch / "matte");
+  footage::Ffmpeg({"-f", "lavfi", "-i",
+                   "color=black:s=32x18:r=10:d=0.3,"
+                   "drawbox=x=0:y=0:w=16:h=18:color=white:t=fill:enable='lt(t,0.15)',"
+                   "drawbox=x=16:y=0:w=16:h=18:color=white:t=fill:enable='gte(t,0.15)'",
+                   "-pix_fmt", "gray", "-start_number", "1", scratch / "matte/%03d.png"});
+  const kyvitest::CommandResult result = footage::Render(
+      {"-i", input, "--matte", scratch / "matte/%03d.png", "--frames", "3", "-o", scratch / "out/%d.png", "-q"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(AlphaAt(scratch / "out/2.png", 8, 18), 255);
+  EXPECT_EQ(AlphaAt(scratch / "out/3.png", 56, 18), 255);
+  EXPECT_EQ(AlphaAt(scratch / "out/3.png", 8, 18), 0);
+}
+
 TEST(RenderMatte, TheMatteIsFittedToTheInputAsTheInputIsFittedToTheFrame) {
   kyvitest::ScratchDir scratch;
   const std::string input = scratch / "in.mkv";
