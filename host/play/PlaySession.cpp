@@ -200,7 +200,10 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     } catch (const ffglhost::HostError& error) {
       status.message = error.what();
     }
+    // A snapshot asked for before the first picture waits for it.
+    const bool snapshotWaits = keys.snapshot && !haveOutput;
     keys = KeyRequests{};
+    keys.snapshot = snapshotWaits;
     status.paused = paused;
 
     if (const ffglhost::Image* picture = input.Newest(playSeconds)) {
