@@ -80,6 +80,11 @@ bool LiveInput::Deliver(ffglhost::Image& picture, double due) {
   return ready_.Push(std::move(item));
 }
 
+int LiveInput::FirstDue(int frame, double fps, double start) const {
+  const double late = (clock_.load(std::memory_order_relaxed) - start) * fps;
+  return late > frame + 1 ? static_cast<int>(std::floor(late)) : frame;
+}
+
 void LiveInput::Decode() {
   auto fresh = [this] {
     std::optional<ffglhost::Image> reused = spare_.TryPop();
@@ -88,6 +93,7 @@ void LiveInput::Decode() {
   if (!reader_) {
     // The demo clip repeats by itself; drawn at its own steady rate.
     for (int frame = 0; !stop_; ++frame) {
+      frame = FirstDue(frame, kDemoFps, 0.0);
       ffglhost::Image picture = fresh();
       const double seconds = frame / kDemoFps;
       ffglrender::DrawDemoFrame(seconds, frameWidth_, frameHeight_, picture);
@@ -119,6 +125,7 @@ void LiveInput::Decode() {
     const double fps = reader_->FrameRate().value_or(kFallbackFps);
     int frame = 0;
     for (; !stop_; ++frame) {
+      frame = FirstDue(frame, fps, passStart);
       ffglhost::Image picture = fresh();
       if (!reader_->PictureAt(frame / fps, frameWidth_, frameHeight_, picture)) break;
       if (!Deliver(picture, passStart + frame / fps)) return;
@@ -126,10 +133,12 @@ void LiveInput::Decode() {
     if (frame == 0) throw ffglhost::HostError(*choice_.file + " has no picture to play");
     passStart += reader_->EndSeconds().value_or(frame / fps);
     reader_ = Open();
+    restarts_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
 const ffglhost::Image* LiveInput::Newest(double seconds) {
+  clock_.store(seconds, std::memory_order_relaxed);
   bool changed = false;
   for (;;) {
     if (!pending_) pending_ = ready_.TryPop();

@@ -41,6 +41,8 @@ class LiveInput {
   int Width() const { return width_; }
   int Height() const { return height_; }
   std::string Description() const { return description_; }
+  // How many times a clip has started again from its beginning.
+  int Restarts() const { return restarts_.load(std::memory_order_relaxed); }
 
   // Pictures are fitted into this size from now on; call before Newest.
   void SetFrameSize(int width, int height);
@@ -57,6 +59,9 @@ class LiveInput {
   };
   void Run();
   void Decode();
+  // The first frame at `fps` from `frame` on that is not yet late, with
+  // frame 0 at `start` on the play clock.
+  int FirstDue(int frame, double fps, double start) const;
   std::unique_ptr<ffglrender::MediaReader> Open() const;
   bool Deliver(ffglhost::Image& picture, double due);
 
@@ -72,6 +77,10 @@ class LiveInput {
   std::atomic<bool> stop_{false};
   std::exception_ptr error_;       // the thread's failure, written before failed_
   std::atomic<bool> failed_{false};
+  std::atomic<int> restarts_{0};
+  // The play clock as the window last asked: pictures already late are not
+  // decoded, so a window drawing slower than the input keeps up with time.
+  std::atomic<double> clock_{0.0};
   std::thread thread_;
 };
 

@@ -252,8 +252,10 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     ReadWindow(fbWidth, fbHeight, windowPicture);
     WritePngFile(*o.windowSnapshot, windowPicture);
   }
-  std::printf("ffgl-play: %s on %s, %.1f fps at %dx%d\n", library.Identity().name.c_str(),
-              input.Description().c_str(), status.fps, width, height);
+  const int restarts = input.Restarts();
+  std::printf("ffgl-play: %s on %s, %.1f fps at %dx%d%s\n", library.Identity().name.c_str(),
+              input.Description().c_str(), status.fps, width, height,
+              restarts > 0 ? (", looped " + std::to_string(restarts) + (restarts == 1 ? " time" : " times")).c_str() : "");
   return exitStatus;
 }
 

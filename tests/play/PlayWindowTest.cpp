@@ -105,6 +105,23 @@ TEST_F(LivePlay, TheWindowShowsTheEffectAndMixZeroShowsTheInputUnchanged) {
   EXPECT_NEAR(kyvitest::LinesInColumn(window, window.width - 40), 20, 1);
 }
 
+TEST_F(LivePlay, AShortClipWithSoundPlaysInALoop) {
+  // 0.4 s of a moving test picture with a tone: 2.5 s of playing go round
+  // it about six times (fewer when frames come slowly: each frame can start
+  // at most one pass).
+  const std::string clip = scratch_ / "clip.mkv";
+  const CommandResult made = kyvitest::RunCommand(
+      {"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=256x256:rate=25:duration=0.4", "-f",
+       "lavfi", "-i", "sine=duration=0.4", "-c:v", "mpeg4", "-c:a", "aac", clip});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const CommandResult run = kyvitest::RunCommand({"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH,
+                                                  "--input", clip, "--seconds", "2.5", "--snapshot", "clip.png"},
+                                                 scratch_.Path().string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find(", looped "), std::string::npos) << run.out;
+  EXPECT_EQ(Read(scratch_ / "clip.png").width, kSide) << "the clip's own size";
+}
+
 // The number after "Lines =" in a saved parameter file; -1 without one.
 double SavedLines(const std::string& path) {
   std::ifstream file(path);
