@@ -136,6 +136,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   const Clock::time_point start = Clock::now();
   Clock::time_point last = start;
   int exitStatus = 0;
+  int framesDrawn = 0;
 
   auto drawWindow = [&](const std::function<void()>& applyScript) {
     int fbWidth = 0, fbHeight = 0;
@@ -221,6 +222,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
         problems.Report(result.report);
         if (!result.Succeeded()) status.message = "the plugin refused a frame";
         haveOutput = true;
+        ++framesDrawn;
       } catch (const ffglhost::HostError& error) {
         // A value the plugin refused: it keeps the one it had.
         status.message = error.what();
@@ -253,8 +255,9 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     WritePngFile(*o.windowSnapshot, windowPicture);
   }
   const int restarts = input.Restarts();
-  std::printf("ffgl-play: %s on %s, %.1f fps at %dx%d%s\n", library.Identity().name.c_str(),
-              input.Description().c_str(), status.fps, width, height,
+  const double seconds = Since(start);
+  std::printf("ffgl-play: %s on %s, %d frames at %dx%d in %.1f s (%.1f fps)%s\n", library.Identity().name.c_str(),
+              input.Description().c_str(), framesDrawn, width, height, seconds, framesDrawn / seconds,
               restarts > 0 ? (", looped " + std::to_string(restarts) + (restarts == 1 ? " time" : " times")).c_str() : "");
   return exitStatus;
 }
