@@ -207,7 +207,8 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     keys.snapshot = snapshotWaits;
     status.paused = paused;
 
-    if (const ffglhost::Image* picture = input.Newest(playSeconds)) {
+    // Paused, the picture stays (a camera's too).
+    if (const ffglhost::Image* picture = paused ? nullptr : input.Newest(playSeconds)) {
       texture.Upload(*picture);
       haveInput = true;
     }
@@ -218,7 +219,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
       const Clock::time_point before = Clock::now();
       gpu.Begin();
       try {
-        const ffglhost::FrameResult result = instance.ProcessTextures({texture.Record()}, settings);
+        const ffglhost::FrameResult result = instance.ProcessTexture(texture.Record(), settings);
         problems.Report(result.report);
         if (!result.Succeeded()) status.message = "the plugin refused a frame";
         haveOutput = true;

@@ -184,6 +184,7 @@ struct Refusal {
 TEST_F(LivePlay, RefusesToStartWithOneClearLineAndNoCrash) {
   const std::vector<Refusal> cases = {
       {"no display", {"/usr/bin/env", "-u", "DISPLAY"}, {}, "no display"},
+      {"a display that is not there", {"/usr/bin/env", "DISPLAY=:9999"}, {}, "no display"},
       {"OpenGL older than 4.1", {"/usr/bin/env", "MESA_GL_VERSION_OVERRIDE=3.3", "MESA_GLSL_VERSION_OVERRIDE=330"}, {},
        "no OpenGL 4.1 core context"},
       {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin"},
