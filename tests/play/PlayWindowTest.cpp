@@ -154,10 +154,15 @@ TEST_F(LivePlay, AClickOnTheLinesSliderChangesThePictureAndIsSavedWithTheParamet
   EXPECT_NEAR(kyvitest::LinesInColumn(before, kSide / 2), 20, 1);
   EXPECT_NEAR(kyvitest::LinesInColumn(after, kSide / 2), saved, 0.1 * saved);
 
-  // The saved file starts another run where this one ended.
+  // The saved file starts another run where this one ended, or is loaded
+  // into a running one with Ctrl+O.
   const CommandResult again = Play({"--seconds", "1", "--params", "ffgl-play.params", "--snapshot", "again.png"});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(kyvitest::ImagesNear(Read(scratch_ / "again.png"), after, 0));
+  const CommandResult loaded = Play({"--set", "Lines=20", "--script", Script("0.2 key ctrl+o\n0.4 close\n"),
+                                     "--snapshot", "loaded.png"});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_TRUE(kyvitest::ImagesNear(Read(scratch_ / "loaded.png"), after, 0));
 }
 
 TEST_F(LivePlay, ClosingTheWindowEndsItCleanlyAndWritesTheLastPicture) {
