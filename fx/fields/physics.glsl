@@ -154,7 +154,9 @@ void main()
 
     // Neighbours around that place: their velocity fills a body's flat
     // inside from its edges (the body counting more than empty space), and
-    // their spring state smooths this one's.
+    // their spring state smooths this one's. The body is weighed by the mask
+    // stored with the spring, a frame old like everything else read there,
+    // so that each neighbour costs two fetches, not three.
     vec2 nbr = vec2(0.0);
     float nbrWeight = 0.0;
     vec2 dAround = vec2(0.0);
@@ -162,12 +164,13 @@ void main()
     for (int k = 0; k < 8; ++k) {
         float angle = 2.0 * PI * float(k) / 8.0;
         vec2 q = from + vec2(cos(angle), sin(angle)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
         vec4 p = texture(physTex, q);
+        vec3 spring = texture(physVTex, q).rgb;
+        float wm = 0.3 + spring.b;
         nbr += p.rg * wm;
         nbrWeight += wm;
         dAround += p.ba;
-        uAround += texture(physVTex, q).rg;
+        uAround += spring.rg;
     }
     nbr /= nbrWeight;
 
