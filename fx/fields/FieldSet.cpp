@@ -3,6 +3,7 @@
 #include "fx/gpu/FrameGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fx {
 
@@ -86,9 +87,13 @@ void FieldSet::Prepare(FrameContext& ctx) {
   // newest once it has run.
   ctx.maskField = fieldStabilisation_.NextTexture();
   // Nothing but the effect and the debris reads the motion field (debris
-  // runs with any material and some amount); a frame no reader can see
-  // skips it, and its history restarts when it is next made.
-  const bool motionWanted = motionRead_ || (ctx.params.material >= 0.5f && ctx.params.debris > 0.001f);
+  // runs with any material but None, whose value rounds to 0, and some
+  // amount); a frame no reader can see skips it, and its history restarts
+  // when it is next made.
+  const float material = ctx.params.material;
+  const bool debrisMayRead = std::isfinite(material) && std::round(std::clamp(material, -1000.0f, 1000.0f)) != 0.0f &&
+                             ctx.params.debris > 0.001f;
+  const bool motionWanted = motionRead_ || debrisMayRead;
   plan_.motion = frameworkMotion_ && motion_.CanRun() && motionWanted;
   plan_.restartMotion = plan_.motion && motionSkipped_;
   motionSkipped_ = frameworkMotion_ && !plan_.motion;
