@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
@@ -161,12 +162,21 @@ __attribute__((visibility("default"))) void GLAPIENTRY glDrawArrays(GLenum mode,
   static auto realGetIntegerv = glcount::Next<void(GLAPIENTRY*)(GLenum, GLint*)>("glGetIntegerv");
   GLint program = 0;
   realGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  // GLCOUNT_CPU_TIME: the process's CPU time instead of the wall time. On
+  // a software renderer that is the draw's work, whatever else the machine
+  // runs meanwhile.
+  static const bool cpuTime = std::getenv("GLCOUNT_CPU_TIME") != nullptr;
+  const auto now = [] {
+    if (!cpuTime) return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1.0e3 * static_cast<double>(t.tv_sec) + 1.0e-6 * static_cast<double>(t.tv_nsec);
+  };
   glFinish();
-  const auto start = std::chrono::steady_clock::now();
+  const double start = now();
   real(mode, first, count);
   glFinish();
-  glcount::drawTimes.emplace_back(static_cast<unsigned>(program),
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  glcount::drawTimes.emplace_back(static_cast<unsigned>(program), now() - start);
 }
 
 __attribute__((visibility("default"))) void GLAPIENTRY glGetIntegerv(GLenum name, GLint* out) {

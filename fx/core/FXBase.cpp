@@ -49,7 +49,7 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
   if (memoryConfig_.stateEnabled) memoryConfig_.stateFragmentCode = fx::AssembleStateVariant(effectSource);
   if (memoryConfig_.preEnabled) memoryConfig_.preFragmentCode = fx::AssemblePreVariant(effectSource);
 
-  fields_.Configure(frameworkMotion_, genericInertia_);
+  fields_.Configure(frameworkMotion_, genericInertia_, keepMotionField_ || fx::ReadsMotionField(effectSource));
   memory_.Configure(memoryConfig_);
   debris_.Configure(debrisConfig_);
 }

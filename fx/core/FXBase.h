@@ -45,6 +45,9 @@ class FXBase : public ffglqs::Effect {
   // full floats, for per-cell data.
   void EnablePre(float scale = 0.5f, int pixelCap = 1440 * 720, int fixedWidth = 0, int fixedHeight = 0);
   void EnableHistory(int frames, float scale = 0.5f, float intervalSeconds = 0.1f);
+  // For an effect that reads MotionFieldTexture() itself: the motion field
+  // is then made every frame, as for a source that names it.
+  void KeepMotionField() { keepMotionField_ = true; }
 
   FFResult Init() override;
   FFResult Render(ProcessOpenGLStruct* frame) override;
@@ -112,6 +115,7 @@ class FXBase : public ffglqs::Effect {
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
+  bool keepMotionField_ = false;
   bool studio3D_ = false;
   fx::MemoryConfig memoryConfig_;
   fx::DebrisConfig debrisConfig_;

@@ -59,6 +59,11 @@ bool UsesGenericInertia(std::string_view effectSource) {
          effectSource.find("inertia") == std::string_view::npos;
 }
 
+bool ReadsMotionField(std::string_view effectSource) {
+  return effectSource.find("motionAt") != std::string_view::npos ||
+         effectSource.find("motionField") != std::string_view::npos;
+}
+
 std::string AssembleMainProgram(std::string_view effectSource, bool studio3D, bool frameworkMotion) {
   std::string text(shaders::CommonLibrary());
   text += ReplaceInputCoordinate(RenameFirstMain(effectSource, "void fxMainKyv()"));

@@ -14,6 +14,10 @@ namespace fx {
 // framework then applies its own inertia to the effect's coordinate.
 bool UsesGenericInertia(std::string_view effectSource);
 
+// True when the effect source names the motion field ("motionAt" or
+// "motionField"): its main, state and pre programs may read it.
+bool ReadsMotionField(std::string_view effectSource);
+
 // Routes calls of fragile built-ins (smoothstep, normalize, sqrt, pow, atan,
 // log2, log) to their guarded fx versions.
 std::string SubstituteSafeMath(std::string text);

@@ -3,12 +3,14 @@
 #include "fx/gpu/FrameGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fx {
 
-void FieldSet::Configure(bool frameworkMotion, bool genericInertia) {
+void FieldSet::Configure(bool frameworkMotion, bool genericInertia, bool motionRead) {
   frameworkMotion_ = frameworkMotion;
   genericInertia_ = genericInertia;
+  motionRead_ = motionRead;
 }
 
 // In this order; the first failure fails the set-up. The reveal history's
@@ -84,7 +86,17 @@ void FieldSet::Prepare(FrameContext& ctx) {
   // Each pass below writes the other member of its pair, which is the
   // newest once it has run.
   ctx.maskField = fieldStabilisation_.NextTexture();
-  plan_.motion = frameworkMotion_ && motion_.CanRun();
+  // Nothing but the effect and the debris reads the motion field (debris
+  // runs with any material but None, whose value rounds to 0, and some
+  // amount); a frame no reader can see skips it, and its history restarts
+  // when it is next made.
+  const float material = ctx.params.material;
+  const bool debrisMayRead = std::isfinite(material) && std::round(std::clamp(material, -1000.0f, 1000.0f)) != 0.0f &&
+                             ctx.params.debris > 0.001f;
+  const bool motionWanted = motionRead_ || debrisMayRead;
+  plan_.motion = frameworkMotion_ && motion_.CanRun() && motionWanted;
+  plan_.restartMotion = plan_.motion && motionSkipped_;
+  motionSkipped_ = frameworkMotion_ && !plan_.motion;
   ctx.motionField = !frameworkMotion_ ? 0u : plan_.motion ? motion_.NextTexture() : motion_.NewestTexture();
   ctx.physField = physics_.CanRun() ? physics_.NextPhysTexture() : physics_.PhysTexture();
   ctx.revealField = !frameworkMotion_ ? 0u : plan_.reveal ? reveal_.NextTexture() : reveal_.NewestTexture();
@@ -150,6 +162,7 @@ void FieldSet::RunFields(const FrameContext& ctx) {
   mask_.Run(ctx, MaskModeFor(ctx.params.scope, ctx.params.maskSource), ctx.params.lumaKey, quad);
   const float fieldAmin = ctx.params.edgeSmooth > 0.001f ? 1.0f - plan_.keep : 1.0f;
   fieldStabilisation_.Run(ctx, mask_.Raw().Texture(), fieldAmin);
+  if (plan_.restartMotion) motion_.Restart();
   if (plan_.motion) motion_.Run(ctx, {ctx.params.motionSens, plan_.decay});
   physics_.Run(ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, quad);
   if (plan_.inertia) {

@@ -25,8 +25,9 @@ namespace fx {
 
 class FieldSet {
  public:
-  // From setup(), before any GL.
-  void Configure(bool frameworkMotion, bool genericInertia);
+  // From setup(), before any GL. motionRead: the effect reads the motion
+  // field; otherwise it is made only on frames whose debris may read it.
+  void Configure(bool frameworkMotion, bool genericInertia, bool motionRead);
   // Compiles the field programs in their fixed order; false on the first failure.
   bool Init();
   // Every program and target, the recorded sizes and the carried flags.
@@ -60,6 +61,7 @@ class FieldSet {
     float keep = 0.0f;
     float decay = 0.0f;
     bool motion = false;
+    bool restartMotion = false;
     bool inertia = false;
   };
   void PlanStab(FrameContext& ctx);
@@ -67,6 +69,8 @@ class FieldSet {
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
+  bool motionRead_ = false;
+  bool motionSkipped_ = false;  // its history is stale: it restarts when next made
 
   CutDetector cuts_;
   MaskField mask_;

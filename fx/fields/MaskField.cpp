@@ -43,6 +43,9 @@ void MaskField::Run(const FrameContext& frame, float maskMode, float lumaKey, co
     maskProgram_.Set1f(kMaskMode, maskMode);
     maskProgram_.Set1f(kLumaKey, lumaKey);
   });
+  // Everything counts: the coverage is 1 everywhere, and so are its blurs,
+  // which the mask pass has written already.
+  if (maskMode > 1.5f) return;
   blurProgram_.Draw(scratch_, {raw_.Texture()}, quad, [&] {
     blurProgram_.Set2f(kDir, kFieldTexelX, 0.0f);
     blurProgram_.Set1f(kPassIndex, 0.0f);

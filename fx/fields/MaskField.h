@@ -19,7 +19,8 @@ class MaskField {
   void ReleaseGL();
 
   // Mask pass, then the horizontal and vertical blurs back into the raw field.
-  // maskMode: 0 alpha, 1 luma key, 2 everything counts.
+  // maskMode: 0 alpha, 1 luma key, 2 everything counts (the coverage and its
+  // blurs are 1 everywhere: the mask pass alone writes them).
   void Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad);
   const RenderTarget& Raw() const { return raw_; }
 

@@ -21,6 +21,13 @@ bool MotionField::MakeTargets(int rows) {
 
 void MotionField::ReleaseTargets() { pair_.Release(); }
 
+void MotionField::Restart() {
+  warmUp_.Restart();
+  if (!HasTargets()) return;
+  pair_.Newest().Clear();
+  pair_.Other().Clear();
+}
+
 void MotionField::ReleaseGL() {
   ReleaseTargets();
   program_.Release();

@@ -21,6 +21,8 @@ class MotionField {
   void ReleaseTargets();
   void ReleaseGL();
   bool HasTargets() const;
+  // Clears both members and restarts the warm-up, as new targets would be.
+  void Restart();
 
   // The context's current input and the newest member → other member;
   // flips, steps the warm-up.

@@ -4,11 +4,15 @@
 #include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 namespace fx {
 namespace {
 
 // Uniforms of each pass, in the order its Compile declares them.
-enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kTexelAspect };
+enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kTexelAspect, kPhysInertia };
 enum DriveUniform : std::size_t { kDriveFieldTexel };
 enum SpringUniform : std::size_t { kSpringDt, kSpringWarm, kInertia };
 enum GradientUniform : std::size_t { kGradientFieldTexel };
@@ -40,14 +44,32 @@ ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTa
   return framebuffer;
 }
 
+// A pass's text with `defines` and the spring's step joined in after its
+// #version and needs lines. Built once, when the programs are compiled; a
+// text without those two lines comes back as it is and fails to build.
+std::string WithSpringStep(std::string_view pass, std::string_view defines) {
+  const std::size_t first = pass.find('\n');
+  const std::size_t second = first == std::string_view::npos ? first : pass.find('\n', first + 1);
+  if (second == std::string_view::npos) return std::string(pass);
+  std::string text(pass.substr(0, second + 1));
+  text += defines;
+  text += fieldsglsl::physics_spring_step;
+  text += '\n';
+  text += pass.substr(second + 1);
+  return text;
+}
+
 }  // namespace
 
 bool PhysicsField::CompilePhysics() {
   return physicsProgram_.Compile(fieldsglsl::physics,
                                  {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
                                  {"fieldTexel", "dt", "warm", "texelAspect"}) &&
+         physicsSpringProgram_.Compile(WithSpringStep(fieldsglsl::physics, "#define FX_STEP_SPRING 1\n"),
+                                       {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
+                                       {"fieldTexel", "dt", "warm", "texelAspect", "inertia"}) &&
          driveProgram_.Compile(fieldsglsl::physics_drive, {"motionTex", "fieldTex"}, {"fieldTexel"}) &&
-         springProgram_.Compile(fieldsglsl::physics_spring,
+         springProgram_.Compile(WithSpringStep(fieldsglsl::physics_spring, ""),
                                 {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
                                 {"dt", "warm", "inertia"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
@@ -133,6 +155,7 @@ void PhysicsField::ReleaseTargets() {
 void PhysicsField::ReleaseGL() {
   ReleaseTargets();
   physicsProgram_.Release();
+  physicsSpringProgram_.Release();
   driveProgram_.Release();
   springProgram_.Release();
   gradientProgram_.Release();
@@ -150,7 +173,8 @@ bool PhysicsField::HasTargets() const {
 }
 
 bool PhysicsField::CanRun() const {
-  return HasTargets() && physicsProgram_.IsReady() && driveProgram_.IsReady() && springProgram_.IsReady() &&
+  return HasTargets() && physicsProgram_.IsReady() && physicsSpringProgram_.IsReady() && driveProgram_.IsReady() &&
+         springProgram_.IsReady() &&
          gradientProgram_.IsReady() && levelProgram_.IsReady() && levelGradientProgram_.IsReady() &&
          coarseProgram_.IsReady();
 }
@@ -190,19 +214,30 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
     });
   }
 
+  // Up to Inertia 1 the spring is driven by each piece's own acceleration,
+  // which the solve has in hand: it steps the spring itself and writes both
+  // members of the pair at once, as the two passes below would.
+  const std::initializer_list<GLuint> solveInputs = {stabilisedMask,        phys_[newest_].Texture(),
+                                                      spring_[newest_].Texture(), coarse_[1].Texture(),
+                                                      gradient_.Texture(),  frame.restartState};
+  if (inertia <= 1.0f) {
+    physicsSpringProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]), solveInputs, quad, [&] {
+      physicsSpringProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);
+      physicsSpringProgram_.Set1f(kDt, frameStep);
+      physicsSpringProgram_.Set1f(kWarm, warmUp_.Warm());
+      physicsSpringProgram_.Set1f(kTexelAspect, frame.texelAspect);
+      physicsSpringProgram_.Set1f(kPhysInertia, inertia);
+    });
+    return;
+  }
   // Everything but the spring's step, into both of its targets at once.
-  physicsProgram_.Draw(motionFramebuffer_.Name(), WholeOf(motion_),
-                       {stabilisedMask, phys_[newest_].Texture(), spring_[newest_].Texture(), coarse_[1].Texture(),
-                        gradient_.Texture(), frame.restartState},
-                       quad, [&] {
+  physicsProgram_.Draw(motionFramebuffer_.Name(), WholeOf(motion_), solveInputs, quad, [&] {
                          physicsProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);
                          physicsProgram_.Set1f(kDt, frameStep);
                          physicsProgram_.Set1f(kWarm, warmUp_.Warm());
                          physicsProgram_.Set1f(kTexelAspect, frame.texelAspect);
                        });
-  // The spring reads the body-scale acceleration only above Inertia 1.
-  if (inertia > 1.0f)
-    driveProgram_.Draw(drive_, {motion_.Texture(), stabilisedMask}, quad,
+  driveProgram_.Draw(drive_, {motion_.Texture(), stabilisedMask}, quad,
                        [&] { driveProgram_.Set2f(kDriveFieldTexel, frame.texelX, frame.texelY); });
   // Both members of the pair at once: physTex and physVTex are the two
   // colour attachments of the pair's framebuffer.

@@ -3,14 +3,15 @@
 // velocity and the previous frame's signal (physVTex), and for big outputs
 // the displacement low-passed once per frame (the inertia field).
 //
-// A frame is eight small passes: the signal and its gradient on the field
-// grid, the coarse level (a quarter of the grid each way) of this and the
-// previous frame's signal, both of those with their central differences in
-// one pass, two coarse motion steps, one pass on the full grid that refines
-// the move into this frame's velocity and acceleration and carries the
-// spring state with the body, above Inertia 1 the body-scale acceleration
-// on the coarse grid, and one pass on the full grid that steps the spring,
-// writing both members of the pair at once.
+// A frame is seven or eight small passes: the signal and its gradient on the
+// field grid, the coarse level (a quarter of the grid each way) of this and
+// the previous frame's signal, both of those with their central differences
+// in one pass, two coarse motion steps, then one pass on the full grid that
+// refines the move into this frame's velocity and acceleration and carries
+// the spring state with the body. Up to Inertia 1 that pass also steps the
+// spring, writing both members of the pair at once; above, it writes its
+// results to full-float intermediates, the body-scale acceleration follows
+// on the coarse grid, and a last pass on the full grid steps the spring.
 #pragma once
 
 #include "ffgl/ScreenQuad.h"
@@ -57,7 +58,8 @@ class PhysicsField {
   void Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
              const ffgl::ScreenQuad& quad);
 
-  PassProgram physicsProgram_;  // all but the spring's step
+  PassProgram physicsProgram_;        // all but the spring's step
+  PassProgram physicsSpringProgram_;  // the same with the spring's step, up to Inertia 1
   PassProgram driveProgram_;
   PassProgram springProgram_;
   PassProgram gradientProgram_;

@@ -1,7 +1,10 @@
 #version 410 core
 // needs: library_luma.glsl
 // Reduces the current input to the field grid: coverage of the subject (r)
-// and luma times alpha (a), each the mean of four taps inside the cell.
+// and luma times alpha (a), each the mean of four taps inside the cell. The
+// coverage goes to g and b too: where everything counts it is 1 everywhere,
+// its blurs are 1 as well and the blur passes are left out; otherwise they
+// overwrite g and b.
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D inputTexture;
@@ -35,5 +38,5 @@ void main()
         m += mm;
         l += y * q.a;
     }
-    fragColor = vec4(m * 0.25, 0.0, 0.0, l * 0.25);
+    fragColor = vec4(vec3(m * 0.25), l * 0.25);
 }

@@ -11,9 +11,19 @@
 // step; the velocity and the spring state are carried with the body (read
 // where that piece of body was a frame ago), so steady motion leaves the
 // spring at rest and only starts and stops drive it.
+// Built with FX_STEP_SPRING (and fxSpringStep joined in before this text),
+// the pass steps the spring itself, driven by this piece's acceleration as
+// the spring pass is up to Inertia 1, and writes the physics pair's two
+// targets instead: the same texels, one pass and no intermediates fewer.
 in vec2 uv;
+#ifdef FX_STEP_SPRING
+layout(location = 0) out vec4 physOut;
+layout(location = 1) out vec4 springOut;
+uniform float inertia;
+#else
 layout(location = 0) out vec4 motionOut;
 layout(location = 1) out vec4 stateOut;
+#endif
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -144,7 +154,9 @@ void main()
 
     // Neighbours around that place: their velocity fills a body's flat
     // inside from its edges (the body counting more than empty space), and
-    // their spring state smooths this one's.
+    // their spring state smooths this one's. The body is weighed by the mask
+    // stored with the spring, a frame old like everything else read there,
+    // so that each neighbour costs two fetches, not three.
     vec2 nbr = vec2(0.0);
     float nbrWeight = 0.0;
     vec2 dAround = vec2(0.0);
@@ -152,12 +164,13 @@ void main()
     for (int k = 0; k < 8; ++k) {
         float angle = 2.0 * PI * float(k) / 8.0;
         vec2 q = from + vec2(cos(angle), sin(angle)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
         vec4 p = texture(physTex, q);
+        vec3 spring = texture(physVTex, q).rgb;
+        float wm = 0.3 + spring.b;
         nbr += p.rg * wm;
         nbrWeight += wm;
         dAround += p.ba;
-        uAround += texture(physVTex, q).rg;
+        uAround += spring.rg;
     }
     nbr /= nbrWeight;
 
@@ -168,6 +181,12 @@ void main()
     vec2 vel = warmed ? carried + kMeasureGain * (conf * (vn - carried)) : vec2(0.0);
 
     vec2 acc = clamp((vel - old) / dt, -6.0, 6.0);
-    motionOut = vec4(vel, acc);
-    stateOut = vec4(0.5 * physBefore.ba + 0.0625 * dAround, 0.5 * springBefore.rg + 0.0625 * uAround);
+    vec4 motion = vec4(vel, acc);
+    vec4 state = vec4(0.5 * physBefore.ba + 0.0625 * dAround, 0.5 * springBefore.rg + 0.0625 * uAround);
+#ifdef FX_STEP_SPRING
+    fxSpringStep(here, motion, state, acc, dt, inertia, warmed, physOut, springOut);
+#else
+    motionOut = motion;
+    stateOut = state;
+#endif
 }

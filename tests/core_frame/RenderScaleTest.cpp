@@ -81,7 +81,7 @@ TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
       {"Full, person, motion reveal, studio 3D, debris", 160, 90,
        {{"Render_Scale", "Full"}, {"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Motion", "0.5"},
         {"Studio_3D", "0.8"}, {"Material", "Sparks"}, {"Debris", "1"}},
-       10, 0x0bf5ec1329f3c49e},
+       10, 0xc101d7603546a5e7},
   };
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
   for (const Case& c : cases) {

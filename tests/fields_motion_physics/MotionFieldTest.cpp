@@ -1,7 +1,9 @@
-// The motion field: thresholds that follow Motion_Sens, the warm-up, and a
-// history that spreads and fades by the per-frame decay factor.
+// The motion field: thresholds that follow Motion_Sens, the warm-up, a
+// history that spreads and fades by the per-frame decay factor, and the field
+// set making it only for a reader.
 #include "tests/fields_motion_physics/FieldPassFixture.h"
 #include "fx/gpu/FrameGeometry.h"
+#include "fx/fields/FieldSet.h"
 #include "fx/fields/MotionField.h"
 
 #include <algorithm>
@@ -123,6 +125,57 @@ TEST_F(MotionFieldTest, HistorySpreadsToTheFourNeighboursAndFadesByTheDecayFacto
       previous = field;
     }
   }
+}
+
+
+// The whole field set, frame by frame: Quorvelin's case, an effect that
+// does not read the motion field, so it is made only while debris could.
+class MotionFieldReaderTest : public FieldPassTest {};
+
+TEST_F(MotionFieldReaderTest, IsMadeOnlyForAReaderAndStartsAfreshWhenOneComesBack) {
+  fx::FieldSet fields;
+  fields.Configure(true, false, false);
+  ASSERT_TRUE(fields.Init());
+  ASSERT_TRUE(fields.EnsureTargets(kRows));
+  // An opaque grey picture whose left half flips between dark and light
+  // every frame: motion there, none on the right.
+  const Picture dark = Picture::From(kColumns, kRows, [](int x, int) { return Grey(x < kColumns / 2 ? 0.1f : 0.5f); });
+  const Picture light = Picture::From(kColumns, kRows, [](int x, int) { return Grey(x < kColumns / 2 ? 0.9f : 0.5f); });
+  InputTexture input(dark);
+  int frameIndex = 0;
+  // One frame with or without a reader; the motion field it leaves.
+  const auto frame = [&](bool debris) {
+    input.Upload(frameIndex % 2 ? light : dark);
+    fx::FrameContext ctx = FrameFor(kRows, input.Name());
+    ctx.hostInput = input.Name();
+    ctx.quad = &Quad();
+    ctx.frameworkMotion = true;
+    ctx.hostTime = frameIndex / 30.0;
+    ctx.params.material = debris ? 3.0f : 0.0f;
+    ctx.params.debris = 1.0f;
+    ++frameIndex;
+    Checked([&] {
+      fields.Prepare(ctx);
+      fields.RunStab(ctx);
+      fields.RunFields(ctx);
+    });
+    return ReadTexture(ctx.motionField);
+  };
+
+  // No reader: never drawn, the field stays as made (cleared).
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Extreme(frame(false), 0, true), 0.0f) << "frame " << i;
+  // Debris reads it: after the warm-up the flipping half shows motion.
+  Picture moving = frame(true);
+  for (int i = 0; i < 4; ++i) moving = frame(true);
+  EXPECT_GT(moving.At(kColumns / 4, kRows / 2)[0], 0.5f);
+  EXPECT_EQ(moving.At(3 * kColumns / 4, kRows / 2)[1], 0.0f);
+  // Gone for a frame and back: the stale history is cleared and the pass
+  // warms up again, so the first frame back shows no motion at all.
+  frame(false);
+  const Picture back = frame(true);
+  EXPECT_EQ(Extreme(back, 0, true), 0.0f);
+  EXPECT_EQ(Extreme(back, 1, true), 0.0f);
+  fields.Release();
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ Picture MaskInput(int width, int height, std::uint32_t seed) {
 TEST_F(PreviousFormulationTest, MaskBlursMatchTheTapByTapBlursWithinOneLevel) {
   struct Case {
     int rows;
-    float maskMode;  // 0 coverage from alpha, 1 luma key
+    float maskMode;  // 0 coverage from alpha, 1 luma key, 2 everything counts (no blur passes run)
     std::uint32_t seed;
   };
-  const Case cases[] = {{40, 0.0f, 1u}, {64, 1.0f, 7u}, {17, 0.0f, 99u}};
+  const Case cases[] = {{40, 0.0f, 1u}, {64, 1.0f, 7u}, {17, 0.0f, 99u}, {23, 2.0f, 5u}};
   ffgl::ShaderProgram mask, blur;
   ASSERT_TRUE(fx::CompilePassProgram(mask, fieldsglsl::mask));
   ASSERT_TRUE(fx::CompilePassProgram(blur, refglsl::reference_blur));

@@ -62,6 +62,19 @@ TEST(MainProgramText, QuorvelinOpensWithItsSwitchesAndDeclarations) {
   EXPECT_TRUE(fx::UsesGenericInertia(quorvelin::EffectSource()));
 }
 
+// The motion field is made only for a reader: a source that names its
+// accessor or its sampler reads it; Quorvelin names neither.
+TEST(ShaderAssembly, AnEffectReadsTheMotionFieldWhenItsSourceNamesIt) {
+  const struct {
+    std::string_view source;
+    bool reads;
+  } cases[] = {{"void main() { fragColor = motionAt(uv); }", true},
+               {"void main() { fragColor = texture(motionField, uv); }", true},
+               {"void main() { fragColor = field(uv); }", false}};
+  for (const auto& c : cases) EXPECT_EQ(fx::ReadsMotionField(c.source), c.reads) << c.source;
+  EXPECT_FALSE(fx::ReadsMotionField(quorvelin::EffectSource()));
+}
+
 // The effect's own text: helpers section first, one main() (after it), and a
 // SETUP macro on a single line (no line continuations in GLSL 4.10).
 TEST(QuorvelinSource, HelpersThenItsOnlyMain) {
