@@ -37,7 +37,6 @@ FXBase::~FXBase() = default;
 
 void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMaterial, int maskPreset) {
   debrisConfig_.autoMaterial = fx::ClampAutoMaterial(autoMaterial);
-  studio3D_ = studio3D;
   frameworkMotion_ = fx::WantsFrameworkMotion(Params());
   for (auto& param : fx::MakeCommonParams(frameworkMotion_, studio3D, maskPreset))
     AddParam(std::move(param));

@@ -29,11 +29,6 @@ class FXBase : public ffglqs::Effect {
 
   // What setup() decided; fixed for the life of the instance.
   bool HasFrameworkMotion() const { return frameworkMotion_; }
-  bool HasGenericInertia() const { return genericInertia_; }
-  bool HasStudio3D() const { return studio3D_; }
-  int GetAutoMaterial() const { return debrisConfig_.autoMaterial; }
-  const std::string& GetStateFragmentCode() const { return memoryConfig_.stateFragmentCode; }
-  const std::string& GetPreFragmentCode() const { return memoryConfig_.preFragmentCode; }
 
  protected:
   // Called once, last, from the effect's constructor.
@@ -58,8 +53,6 @@ class FXBase : public ffglqs::Effect {
   virtual void onBeforeMainDraw() {}
   virtual void onAfterMainDraw() {}
   virtual void onFieldsDone() {}
-  virtual void onReservedHook1() {}
-  virtual void onReservedHook2() {}
 
   // The frame being drawn, for effects and their hooks; its field textures
   // hold this frame's results from onFieldsDone on.
@@ -112,7 +105,6 @@ class FXBase : public ffglqs::Effect {
 
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
-  bool studio3D_ = false;
   fx::MemoryConfig memoryConfig_;
   fx::DebrisConfig debrisConfig_;
   CommonParamRefs params_;
