@@ -1,6 +1,5 @@
 #include "fx/core/FXBase.h"
 
-#include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
 #include "fx/gpu/Bindings.h"
 #include "fx/gpu/Pass.h"
@@ -22,8 +21,6 @@ float ShareOf(FFUInt32 picture, FFUInt32 allocated) {
   return std::min(1.0f, static_cast<float>(picture) / static_cast<float>(allocated));
 }
 
-float Read(const ffglqs::Param* param, float fallback) { return param ? param->GetValue() : fallback; }
-
 }  // namespace
 
 // ---- Construction and setup -------------------------------------------------
@@ -41,7 +38,9 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
   for (auto& param : fx::MakeCommonParams(frameworkMotion_, studio3D, maskPreset))
     AddParam(std::move(param));
   for (const auto& param : Params()) param->SetDisplayName(fx::DisplayNameFor(param->GetName()));
-  ResolveCommonParams();
+  // The table is fixed after setup, so the framework's parameters are found
+  // by name once rather than every frame.
+  params_ = fx::FindFrameworkParams(Params());
 
   genericInertia_ = fx::UsesGenericInertia(effectSource);
   SetFragmentShader(fx::AssembleMainProgram(effectSource, studio3D, frameworkMotion_));
@@ -51,32 +50,6 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
   fields_.Configure(frameworkMotion_, genericInertia_);
   memory_.Configure(memoryConfig_);
   debris_.Configure(debrisConfig_);
-}
-
-// The table is fixed after setup, so the framework's own parameters are found
-// by name once rather than every frame.
-void FXBase::ResolveCommonParams() {
-  auto find = [this](const char* name) -> const ffglqs::Param* { return GetParam(name).get(); };
-  params_ = {find("Motion_Mode"), find("Motion"),   find("Motion_Sens"), find("Motion_Decay"),
-             find("Debris"),      find("Material"), find("Edge_Smooth"), find("Inertia"),
-             find("Scope"),       find("Mask_Source"), find("Luma_Key"), find("Render_Scale")};
-}
-
-fx::FrameParams FXBase::ReadParams() const {
-  fx::FrameParams values;
-  values.scope = Read(params_.scope, values.scope);
-  values.maskSource = Read(params_.maskSource, values.maskSource);
-  values.lumaKey = Read(params_.lumaKey, values.lumaKey);
-  values.edgeSmooth = Read(params_.edgeSmooth, values.edgeSmooth);
-  values.motionMode = Read(params_.motionMode, values.motionMode);
-  values.motion = Read(params_.motion, values.motion);
-  values.motionSens = Read(params_.motionSens, values.motionSens);
-  values.motionDecay = Read(params_.motionDecay, values.motionDecay);
-  values.inertia = Read(params_.inertia, values.inertia);
-  values.debris = Read(params_.debris, values.debris);
-  values.material = Read(params_.material, values.material);
-  values.renderScale = Read(params_.renderScale, values.renderScale);
-  return values;
 }
 
 void FXBase::EnableState(float scale, int passesPerFrame) {
@@ -112,7 +85,7 @@ FFResult FXBase::Init() {
   SetUpMainProgram();
   const fx::SubsystemSetup setup = SetupFor();
   if (!fields_.Init()) return FF_FAIL;
-  if (!memory_.Init(setup) || !debris_.Init(setup) || !diagnostics_.Init(setup)) return FF_FAIL;
+  if (!memory_.Init(setup) || !diagnostics_.Init(setup)) return FF_FAIL;
   return FF_SUCCESS;
 }
 
@@ -203,7 +176,7 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.inputHardwareWidth = input.HardwareWidth;
   ctx.inputHardwareHeight = input.HardwareHeight;
   ctx.hostFramebuffer = hostFramebuffer;
-  ctx.params = ReadParams();
+  ctx.params = fx::ReadFrameParams(params_);
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   ctx.hostViewport = {viewport[0], viewport[1], viewport[2], viewport[3]};

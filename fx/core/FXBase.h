@@ -10,6 +10,7 @@
 
 #include "ffgl/Plugin.h"
 #include "fx/core/Clock.h"
+#include "fx/core/CommonParams.h"
 #include "fx/core/slots/DebrisSlot.h"
 #include "fx/core/slots/DiagnosticsSlot.h"
 #include "fx/core/slots/EffectMemorySlot.h"
@@ -73,28 +74,12 @@ class FXBase : public ffglqs::Effect {
   int FieldGridRows() const { return fields_.Rows(); }
 
  private:
-  struct CommonParamRefs {
-    const ffglqs::Param* motionMode = nullptr;
-    const ffglqs::Param* motion = nullptr;
-    const ffglqs::Param* motionSens = nullptr;
-    const ffglqs::Param* motionDecay = nullptr;
-    const ffglqs::Param* debris = nullptr;
-    const ffglqs::Param* material = nullptr;
-    const ffglqs::Param* edgeSmooth = nullptr;
-    const ffglqs::Param* inertia = nullptr;
-    const ffglqs::Param* scope = nullptr;
-    const ffglqs::Param* maskSource = nullptr;
-    const ffglqs::Param* lumaKey = nullptr;
-    const ffglqs::Param* renderScale = nullptr;
-  };
   struct MainLocations {
     GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, renderPixel = -1, fxInertiaPre = -1;
   };
   // Where the main pass draws this frame.
   enum class MainTarget { Host, Offscreen, Debris };
 
-  void ResolveCommonParams();
-  fx::FrameParams ReadParams() const;
   void SetUpMainProgram();
   fx::SubsystemSetup SetupFor();
   void BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows);
@@ -107,7 +92,7 @@ class FXBase : public ffglqs::Effect {
   bool genericInertia_ = false;
   fx::MemoryConfig memoryConfig_;
   fx::DebrisConfig debrisConfig_;
-  CommonParamRefs params_;
+  fx::FrameworkParamRefs params_{};
 
   // Clocks.
   fx::PluginClock clock_;

@@ -145,17 +145,6 @@ void Debris::ReleaseTextures() {
   current_ = 0;
 }
 
-bool Debris::Init(const SubsystemSetup& setup) {
-  collide_ = nullptr;
-  ground_ = nullptr;
-  if (setup.paramTable == nullptr) return true;
-  for (const auto& param : *setup.paramTable) {
-    if (param->GetName() == "Collide") collide_ = param.get();
-    if (param->GetName() == "Ground") ground_ = param.get();
-  }
-  return true;
-}
-
 const RenderTarget* Debris::Prepare(const FrameContext& ctx, Size renderSize) {
   if (!DebrisWanted(ctx.params.material, ctx.params.debris) ||
       !SetUp(renderSize, ResolveMaterialRow(ctx.params.material, autoMaterial_)))
@@ -171,8 +160,8 @@ void Debris::Run(const FrameContext& ctx) {
   frame.dt = ctx.frameStep;
   frame.amount = ctx.params.debris;
   frame.inertia = ctx.params.inertia;
-  frame.collide = collide_ ? collide_->GetValue() : 1.0f;
-  frame.ground = ground_ ? ground_->GetValue() : 1.0f;
+  frame.collide = ctx.params.collide;
+  frame.ground = ctx.params.ground;
   frame.row = ResolveMaterialRow(ctx.params.material, autoMaterial_);
   frame.framebuffer = ctx.hostFramebuffer;
   frame.viewport[0] = ctx.hostViewport.x;

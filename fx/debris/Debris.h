@@ -38,7 +38,7 @@ struct DebrisFrame {
   float inertia = 1.0f;  // "Inertia"
   float collide = 1.0f;  // "Collide"
   float ground = 1.0f;   // "Ground"
-  int row = 0;           // material row, 0..9 (clamped again here)
+  int row = 0;           // material row (clamped to the table again here)
   GLuint framebuffer = 0;            // where the picture goes (the host's)
   GLint viewport[4] = {0, 0, 0, 0};  // the host viewport
 };
@@ -57,9 +57,7 @@ class Debris {
 
   // "Auto" names this row of the material table.
   void Configure(const DebrisConfig& config) { autoMaterial_ = config.autoMaterial; }
-  // Finds "Collide" and "Ground" (read as 1 when the effect has none).
-  // Programs are built on first need, so this never fails.
-  bool Init(const SubsystemSetup& setup);
+  // Programs are built on first need, so there is no GL set-up step.
 
   // Main group: when the frame wants debris ("Material" not "None", "Debris"
   // above 0.001) and SetUp() succeeds, the target the main pass draws into;
@@ -151,8 +149,6 @@ class Debris {
   bool breakPrograms_ = false;
 
   int autoMaterial_ = 0;
-  const ffglqs::Param* collide_ = nullptr;
-  const ffglqs::Param* ground_ = nullptr;
 
   PoolHandle target_ = nullptr;
   bool prepared_ = false;  // SetUp() succeeded since the last Run()

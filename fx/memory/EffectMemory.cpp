@@ -4,6 +4,7 @@
 #include "fx/gpu/TextureUnits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fx {
 
@@ -20,9 +21,6 @@ bool EffectMemory::Init(const SubsystemSetup& setup) {
   if (config_.preEnabled && !pre_.Compile(config_.preFragmentCode, params)) return false;
   if (config_.echoCount > 0 && !echo_.Compile()) return false;
 
-  delay_ = nullptr;
-  for (const auto& param : params)
-    if (param->GetName() == "Delay") delay_ = param.get();
   ffgl::ShaderProgram& main = *setup.mainProgram;
   main_ = {main.Location("stateTexel"), main.Location("stateDt"), main.Location("echoAge"),
            main.Location("echoCount"), main.Location("preTexel")};
@@ -33,14 +31,14 @@ void EffectMemory::Release() {
   state_.Release();
   pre_.Release();
   echo_.Release();
-  delay_ = nullptr;
   main_ = {};
 }
 
 void EffectMemory::RunHistory(const FrameContext& ctx) {
   if (config_.echoCount <= 0) return;
-  const float delay = delay_ ? delay_->GetValue() : 0.0f;
-  const float interval = EchoInterval(delay_ ? &delay : nullptr, config_.echoInterval);
+  // NaN without the effect's own "Delay".
+  const float* delay = std::isnan(ctx.params.delay) ? nullptr : &ctx.params.delay;
+  const float interval = EchoInterval(delay, config_.echoInterval);
   echo_.Run(ctx, config_.echoCount, config_.echoScale, interval);
 }
 

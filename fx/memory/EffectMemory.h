@@ -30,8 +30,9 @@ class EffectMemory {
   const MemoryConfig& Config() const { return config_; }
 
   // Builds, in this order and only for the services that are on, the state
-  // variant, the pre variant and the copy-scaled program, and finds the
-  // effect's "Delay" parameter (the echo interval when present).
+  // variant, the pre variant and the copy-scaled program. The effect's
+  // "Delay" parameter, when it has one, comes in the frame's parameters and
+  // is the echo interval.
   bool Init(const SubsystemSetup& setup);
   void Release();
 
@@ -62,7 +63,6 @@ class EffectMemory {
   StatePass state_;
   PrePass pre_;
   EchoHistory echo_;
-  const ffglqs::Param* delay_ = nullptr;
   struct {
     GLint stateTexel = -1, stateDt = -1, echoAge = -1, echoCount = -1, preTexel = -1;
   } main_;

@@ -152,17 +152,14 @@ namespace {
 
 using namespace debristest;
 
-// The frame's own path: Configure and Init as FXBase calls them, then
-// Prepare and Run with a frame context.
+// The frame's own path: Configure as FXBase calls it, then Prepare and Run
+// with a frame context.
 TEST_F(DebrisMaterialUniforms, TheFrameTakesAutoFromTheEffectAndCollideAndGroundFromItsParameters) {
-  const ffgl::ParamTable table = {ffglqs::ParamRange::Create("Collide", 0.5f, {0.0f, 1.0f}),
-                                  ffglqs::ParamRange::Create("Ground", 0.4f, {0.0f, 1.0f})};
-  fx::SubsystemSetup setup;
-  setup.paramTable = &table;
   debris_.Configure({1});  // "Auto" is Solid here
-  ASSERT_TRUE(debris_.Init(setup));
 
   fx::FrameContext ctx;
+  ctx.params.collide = 0.5f;
+  ctx.params.ground = 0.4f;
   ctx.hostFramebuffer = output_->Framebuffer();
   ctx.hostViewport = {0, 0, kWidth, kHeight};
   ctx.physField = frame_.physTex;
