@@ -28,6 +28,9 @@ float ShareOf(FFUInt32 picture, FFUInt32 allocated) {
 FXBase::FXBase() : clock_(fx::WallClockNanoseconds()) {
   SetMinInputs(1);
   SetMaxInputs(1);
+  // The main pass draws into targets of the render size too; the frame block
+  // sends the size of the one it draws into.
+  TakeOverResolution();
 }
 
 FXBase::~FXBase() = default;
@@ -90,17 +93,16 @@ FFResult FXBase::Init() {
 }
 
 fx::SubsystemSetup FXBase::SetupFor() {
-  return {&MainShader(), &Params(), setupViewport_, frameworkMotion_, genericInertia_};
+  return {&Params(), setupViewport_, frameworkMotion_, genericInertia_};
 }
 
 // Samplers keep their unit in the program, so every one the table names is
 // set here once, memory samplers included, and frames only bind textures.
 void FXBase::SetUpMainProgram() {
   ffgl::ShaderProgram& program = MainShader();
-  main_ = {program.Location("maxUV"),     program.Location("fieldTexel"),   program.Location("resolution"),
-           program.Location("beatClock"), program.Location("renderPixel"), program.Location("fxInertiaPre")};
+  main_.Resolve(program);
   for (const fx::units::Sampler& sampler : fx::units::kMainSamplers)
-    fx::SetSamplerUnit(program, sampler.name, static_cast<GLint>(sampler.unit));
+    program.SetSamplerUnit(sampler.name, static_cast<GLint>(sampler.unit));
 }
 
 void FXBase::Clean() {
@@ -112,7 +114,7 @@ void FXBase::Clean() {
   plainCopyFailed_ = false;
   fx::ReleasePooledTarget(offscreen_);
   offscreenSize_ = {0, 0};
-  main_ = {};
+  main_.Reset();
   frame_ = {};
 }
 
@@ -227,7 +229,7 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const fx::RenderTarget*& target) {
 bool FXBase::EnsurePlainCopy() {
   if (!plainCopy_.IsReady() && !plainCopyFailed_) {
     if (fx::CompilePassProgram(plainCopy_, fx::PlainCopyFragmentShader()))
-      fx::SetSamplerUnit(plainCopy_, "src", static_cast<GLint>(fx::units::kPassInput0));
+      plainCopy_.SetSamplerUnit("src", static_cast<GLint>(fx::units::kPassInput0));
     else
       plainCopyFailed_ = true;
   }
@@ -242,16 +244,15 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
     fx::SetViewport(0, 0, static_cast<GLsizei>(target->Width()), static_cast<GLsizei>(target->Height()));
   }
   fx::UseProgram(MainShader().GetGLID());
-  glUniform2f(main_.maxUV, ctx.maxUVx, ctx.maxUVy);
-  glUniform2f(main_.fieldTexel, ctx.texelX, ctx.texelY);
-  if (where != MainTarget::Host)
-    glUniform2f(main_.resolution, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
-  glUniform1f(main_.beatClock, ctx.beatClock);
   // Offscreen and debris targets are made at the render size; the host's
-  // framebuffer is the output itself.
+  // framebuffer is the output itself, of the kit's resolution.
   const bool atRenderSize = where != MainTarget::Host;
-  glUniform2f(main_.renderPixel, atRenderSize ? ctx.renderPixelX : 1.0f, atRenderSize ? ctx.renderPixelY : 1.0f);
-  if (genericInertia_) glUniform1f(main_.fxInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
+  if (atRenderSize)
+    main_.SendFrame(ctx, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
+  else
+    main_.SendFrame(ctx, ctx.kit.resolutionX, ctx.kit.resolutionY);
+  main_.Set2f(fx::kRenderPixel, atRenderSize ? ctx.renderPixelX : 1.0f, atRenderSize ? ctx.renderPixelY : 1.0f);
+  if (genericInertia_) main_.Set1f(fx::kInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
 
   // Units with nothing to show are bound to no texture, never left pointing
   // at whatever an earlier pass used. The frame's end unbinds them all.
@@ -262,7 +263,7 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
   fx::BindTexture(units::kPhysField, ctx.physField);
   fx::BindTexture(units::kRevealField, ctx.revealField);
   fx::BindTexture(units::kInertiaField, ctx.inertiaField);
-  memory_.Bind(ctx);
+  memory_.Bind(main_);
   onBeforeMainDraw();
   fx::DrawQuad(Quad());
   onAfterMainDraw();

@@ -17,6 +17,7 @@
 #include "fx/fields/FieldSet.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/FrameUniforms.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/gpu/TargetPool.h"
 
@@ -74,9 +75,6 @@ class FXBase : public ffglqs::Effect {
   int FieldGridRows() const { return fields_.Rows(); }
 
  private:
-  struct MainLocations {
-    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, renderPixel = -1, fxInertiaPre = -1;
-  };
   // Where the main pass draws this frame.
   enum class MainTarget { Host, Offscreen, Debris };
 
@@ -100,7 +98,7 @@ class FXBase : public ffglqs::Effect {
 
   // GL state made at set-up and on first need.
   FFGLViewportStruct setupViewport_{0, 0, 0, 0};  // the field grid follows this, not resizes
-  MainLocations main_;
+  fx::FrameUniforms main_;  // the main program's frame block
   ffgl::ShaderProgram plainCopy_;
   bool plainCopyFailed_ = false;
   fx::PoolHandle offscreen_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
+#include "fx/gpu/FrameUniforms.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/memory/EchoHistory.h"
 #include "fx/memory/MemoryGeometry.h"
@@ -46,9 +47,9 @@ class EffectMemory {
   bool HasState() const { return config_.stateEnabled; }
 
   // With the main program current: binds the textures of the services in
-  // use on their units and sends their uniforms. The frame empties the
-  // units after the draw.
-  void Bind(const FrameContext& ctx) const;
+  // use on their units and sends their uniforms through the main program's
+  // frame block. The frame empties the units after the draw.
+  void Bind(FrameUniforms& main) const;
 
   Size StateSize() const { return state_.CurrentSize(); }
   Size EchoSize() const { return echo_.CurrentSize(); }
@@ -63,9 +64,6 @@ class EffectMemory {
   StatePass state_;
   PrePass pre_;
   EchoHistory echo_;
-  struct {
-    GLint stateTexel = -1, stateDt = -1, echoAge = -1, echoCount = -1, preTexel = -1;
-  } main_;
 };
 
 }  // namespace fx
