@@ -126,7 +126,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   if (!fields_.EnsureTargets(rows)) return FF_FAIL;
 
   BuildFrame(*frame->inputTextures[0], frame->HostFBO, rows);
-  fields_.Prepare(frame_);
   const fx::FrameContext& ctx = frame_;
   diagnostics_.FrameStart(ctx);
 
@@ -168,7 +167,8 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 }
 
 // Everything the frame is computed with, once: the one GL query of the
-// frame (the viewport), geometry, clocks and parameter values.
+// frame (the viewport), geometry, clocks, parameter values and, decided from
+// those, the fields' textures and steps. Only read after this.
 void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows) {
   fx::FrameContext& ctx = frame_;
   ctx = {};
@@ -207,12 +207,23 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.genericInertia = genericInertia_;
   ctx.paramTable = &Params();
   ctx.quad = &Quad();
+
+  const fx::FieldSet::FrameFields fields = fields_.Prepare(ctx);
+  ctx.frameStep = fields.frameStep;
+  ctx.previousStep = fields.previousStep;
+  ctx.restartState = fields.restartState;
+  ctx.currentInput = fields.currentInput;
+  ctx.maskField = fields.maskField;
+  ctx.motionField = fields.motionField;
+  ctx.physField = fields.physField;
+  ctx.revealField = fields.revealField;
+  ctx.inertiaField = fields.inertiaField;
 }
 
 // Debris takes the main pass into its own target; otherwise a scaled frame
 // draws offscreen when it can, and everything else into the host's.
 FXBase::MainTarget FXBase::ChooseMainTarget(const fx::RenderTarget*& target) {
-  target = debris_.Prepare(frame_, frame_.renderSize);
+  target = debris_.Prepare(frame_);
   if (target && target->IsValid()) return MainTarget::Debris;
   target = nullptr;
   if (!frame_.scaled) return MainTarget::Host;

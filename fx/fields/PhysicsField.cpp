@@ -4,6 +4,8 @@
 #include "fx/gpu/Pass.h"
 #include "kyvi_fx_glsl.h"
 
+#include <algorithm>
+
 namespace fx {
 namespace {
 
@@ -155,12 +157,11 @@ bool PhysicsField::CanRun() const {
          coarseProgram_.IsReady();
 }
 
-void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
-                       const ffgl::ScreenQuad& quad) {
+void PhysicsField::Run(const FrameContext& ctx) {
   // Targets that could not be made are never drawn into.
-  if (!CanRun()) return;
+  if (!CanRun() || !ctx.quad) return;
   const int other = 1 - newest_;
-  Solve(other, frame, stabilisedMask, frameStep, inertia, quad);
+  Solve(other, ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, *ctx.quad);
   newest_ = other;
   warmUp_.Step();
 }
@@ -215,9 +216,11 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
                       });
 }
 
-void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
-  if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady()) return;
-  inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, quad,
+void PhysicsField::RunInertia(const FrameContext& ctx) {
+  if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady() || !ctx.quad) return;
+  const float aspYX =
+      static_cast<float>(ctx.hostViewport.height) / static_cast<float>(std::max(ctx.hostViewport.width, 1));
+  inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, *ctx.quad,
                        [&] { inertiaProgram_.Set1f(kAspYX, aspYX); });
 }
 
