@@ -13,6 +13,7 @@ namespace ffglhost {
 struct GLContext::Impl {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
+  Borrowed borrowed;  // set for a context owned elsewhere
 };
 
 namespace {
@@ -58,7 +59,14 @@ GLContext::GLContext() : impl_(std::make_unique<Impl>()) {
   MakeCurrent();
 }
 
+GLContext::GLContext(Borrowed borrowed) : impl_(std::make_unique<Impl>()) {
+  if (!borrowed.makeCurrent) throw std::runtime_error("a borrowed OpenGL context needs a way to make it current");
+  impl_->borrowed = std::move(borrowed);
+  MakeCurrent();
+}
+
 GLContext::~GLContext() {
+  if (impl_->borrowed.makeCurrent) return;
   if (eglGetCurrentContext() == impl_->context)
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(impl_->display, impl_->context);
@@ -66,6 +74,10 @@ GLContext::~GLContext() {
 }
 
 void GLContext::MakeCurrent() const {
+  if (impl_->borrowed.makeCurrent) {
+    impl_->borrowed.makeCurrent();
+    return;
+  }
   if (!eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->context))
     throw std::runtime_error("the OpenGL context could not be made current");
 }
@@ -75,6 +87,8 @@ void GLContext::ReleaseCurrent() {
   if (display != EGL_NO_DISPLAY) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-const void* GLContext::Handle() const { return impl_->context; }
+const void* GLContext::Handle() const {
+  return impl_->borrowed.makeCurrent ? impl_->borrowed.handle : impl_->context;
+}
 
 }  // namespace ffglhost

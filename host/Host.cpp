@@ -6,7 +6,9 @@
 
 namespace ffglhost {
 
-Host::Host() {
+Host::Host() { Prepare(); }
+
+void Host::Prepare() {
   LoadHostGL();
   log_.Install();
 }

@@ -7,6 +7,7 @@
 #include "host/GLDebugLog.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ffglhost {
@@ -16,6 +17,9 @@ class Host {
   // Throws std::runtime_error (HostError for GL problems) when no context
   // can be made.
   Host();
+  // Drives plugins in a context made elsewhere (a window's), which must
+  // outlive the Host. Linux only.
+  explicit Host(GLContext::Borrowed borrowed) : context_(std::move(borrowed)) { Prepare(); }
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -28,6 +32,7 @@ class Host {
   bool HasDebugCallback() const { return log_.UsesCallback(); }
 
  private:
+  void Prepare();  // with the context current
   GLContext context_;
   GLDebugLog log_;
 };

@@ -212,6 +212,11 @@ FrameResult PluginInstance::ProcessTextures(std::vector<FFGLTextureStruct> input
   return Draw(inputs.data(), inputs.size(), settings);
 }
 
+FrameResult PluginInstance::ProcessTexture(FFGLTextureStruct input, const FrameSettings& settings) {
+  host_.MakeCurrent();
+  return Draw(&input, 1, settings);
+}
+
 FrameResult PluginInstance::Draw(FFGLTextureStruct* inputs, std::size_t count, const FrameSettings& settings) {
   // Time, beat and parameter calls must leave GL alone as much as the frame.
   CallReport before = Checked(host_, before_, after_, [&] {

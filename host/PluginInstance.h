@@ -100,6 +100,10 @@ class PluginInstance {
   // One frame with texture records of the caller's making (may be empty or
   // deliberately wrong, to see how the plugin copes).
   FrameResult ProcessTextures(std::vector<FFGLTextureStruct> inputs, const FrameSettings& settings = {});
+  // One frame with one texture of the caller's (a live host uploads a
+  // picture once and draws it for as many frames as it shows). A clean
+  // frame without read-back allocates nothing.
+  FrameResult ProcessTexture(FFGLTextureStruct input, const FrameSettings& settings = {});
   // RESIZE; the host framebuffer follows. Throws HostError when refused.
   void Resize(int width, int height);
 

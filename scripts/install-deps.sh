@@ -45,6 +45,10 @@ packages=(
   libpng-dev glslang-tools
   clang-14 libclang-rt-14-dev
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # ffgl-play: its window and context, its panel (with the GLFW and OpenGL 3
+  # backends), cameras; its tests run it in Xvfb (below) and close its
+  # window through Xlib.
+  libglfw3-dev libimgui-dev libavdevice-dev libx11-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 dpkg-dev
   # The Windows test host runs under Wine (64-bit only) on Mesa through a

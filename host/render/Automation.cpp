@@ -37,7 +37,9 @@ const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary
   return nullptr;
 }
 
-Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library) {
+Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library,
+                       const std::vector<ParameterFileEntry>& fromFile) {
+  for (const ParameterFileEntry& e : fromFile) tracks_.push_back({e.index, e.value, e.value});
   for (const Setting& s : options.settings) {
     const ffglhost::ParameterInfo& p = Resolve(library, s.name);
     if (s.rampTo && p.IsText()) throw ffglhost::HostError("parameter \"" + s.name + "\" holds text and cannot move");
@@ -52,6 +54,23 @@ Automation::Automation(const Options& options, const ffglhost::PluginLibrary& li
     changes_.push_back({s.seconds, p.index, ffglhost::ParseParameterValue(p, s.value)});
   }
   std::stable_sort(changes_.begin(), changes_.end(), [](const Change& a, const Change& b) { return a.seconds < b.seconds; });
+}
+
+std::vector<float> Automation::FirstValues(const std::vector<ffglhost::ParameterInfo>& table, double seconds) const {
+  std::vector<float> values;
+  for (const ffglhost::ParameterInfo& p : table) {
+    float value = p.defaultValue;
+    for (const Track& t : tracks_)
+      if (t.index == p.index) value = t.from;
+    for (const Change& c : changes_)
+      if (c.index == p.index && c.seconds <= seconds + 1e-9) value = c.value;
+    values.push_back(value);
+  }
+  return values;
+}
+
+bool Automation::Moves() const {
+  return !changes_.empty() || std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.from != t.to; });
 }
 
 void Automation::Apply(ffglhost::PluginInstance& instance, int frame, int lastFrame, double seconds) const {

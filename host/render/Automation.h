@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/render/Options.h"
+#include "host/render/ParameterFile.h"
 #include "ffgl/FFGLTypes.h"
 
 #include <string_view>
@@ -27,7 +28,15 @@ class Automation {
   // Checks every name and value before anything is rendered. Throws
   // ffglhost::HostError for an unknown name or a value the parameter cannot
   // take (see ParseParameterValue).
-  Automation(const Options& options, const ffglhost::PluginLibrary& library);
+  // Values from a parameter file come first, so --set replaces them.
+  Automation(const Options& options, const ffglhost::PluginLibrary& library,
+             const std::vector<ParameterFileEntry>& fromFile = {});
+
+  // Every parameter's value at the first frame (host time `seconds`): the
+  // plugin's defaults with the settings in force then, in table order.
+  std::vector<float> FirstValues(const std::vector<ffglhost::ParameterInfo>& table, double seconds) const;
+  // True when a value moves during the render (a ramp or a timed change).
+  bool Moves() const;
 
   // Sets the values in force at `frame` of frames 0..lastFrame, at host time
   // `seconds`. Allocates nothing.

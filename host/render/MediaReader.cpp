@@ -132,18 +132,21 @@ struct MediaReader::Impl {
   }
 
   void Open(const ReaderOptions& options) {
-    sequence = path.find('%') != std::string::npos;
+    sequence = !options.device && path.find('%') != std::string::npos;
     std::error_code error;
-    if (!sequence && !std::filesystem::exists(path, error)) throw HostError("input file " + path + " does not exist");
-    if (!sequence && std::filesystem::is_directory(path, error)) throw HostError("input " + path + " is a folder, not a file");
+    if (!options.device && !sequence && !std::filesystem::exists(path, error))
+      throw HostError("input file " + path + " does not exist");
+    if (!options.device && !sequence && std::filesystem::is_directory(path, error))
+      throw HostError("input " + path + " is a folder, not a file");
     AVDictionary* demuxerOptions = nullptr;
     if (sequence) {
       const AVRational rate = av_d2q(options.sequenceFps.value_or(kSequenceFps), 100000);
       av_dict_set(&demuxerOptions, "framerate", (std::to_string(rate.num) + "/" + std::to_string(rate.den)).c_str(), 0);
     }
     AVFormatContext* opened = nullptr;
-    int code = avformat_open_input(&opened, path.c_str(), nullptr, &demuxerOptions);
+    int code = avformat_open_input(&opened, path.c_str(), options.device, &demuxerOptions);
     av_dict_free(&demuxerOptions);
+    if (code < 0 && options.device) Fail("the device cannot be opened (" + FFmpegError(code) + ")");
     if (code < 0) Fail(sequence ? "no numbered files match it (" + FFmpegError(code) + ")" : "not a video or image FFmpeg knows (" + FFmpegError(code) + ")");
     format.reset(opened);
     code = avformat_find_stream_info(format.get(), nullptr);

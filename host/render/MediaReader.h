@@ -13,11 +13,16 @@
 #include <optional>
 #include <string>
 
+struct AVInputFormat;
+
 namespace ffglrender {
 
 struct ReaderOptions {
   // The rate of a numbered image sequence (default 25, as FFmpeg's).
   std::optional<double> sequenceFps;
+  // An FFmpeg input device (a V4L2 camera) that the path names, instead of
+  // a file; a device that cannot be opened (busy, missing) throws.
+  const AVInputFormat* device = nullptr;
 };
 
 class MediaReader {

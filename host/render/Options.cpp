@@ -115,6 +115,8 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--start", [](Options& o, const std::string& v) { o.start = ParseTime("--start", v); }},
       {"--set", [](Options& o, const std::string& v) { o.settings.push_back(ParseSetting(v)); }},
       {"--set-at", [](Options& o, const std::string& v) { o.timedSettings.push_back(ParseTimedSetting(v)); }},
+      {"--params", [](Options& o, const std::string& v) { o.paramsFile = v; }},
+      {"--save-params", [](Options& o, const std::string& v) { o.saveParamsFile = v; }},
       {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
       {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
       {"--preset", [](Options& o, const std::string& v) { o.preset = ParsePreset(v); }},
@@ -237,6 +239,10 @@ const char* UsageText() {
          "  --set NAME=A..B       moves a parameter linearly from A at the first frame to B at\n"
          "                        the last\n"
          "  --set-at T:NAME=VALUE sets a parameter from T seconds of host time on (2.5 or 2.5s)\n"
+         "  --params FILE         reads parameter values from a file (NAME = VALUE a line, #\n"
+         "                        comments); --set options given as well win\n"
+         "  --save-params FILE    writes every parameter's value at the first frame to FILE,\n"
+         "                        in the same form, and renders as usual\n"
          "  --list-params         prints the plugin's parameters, what they do, and exits\n"
          "\n"
          "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, built next to this\n"

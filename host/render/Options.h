@@ -46,6 +46,8 @@ struct Options {
   double start = 0.0;
   std::vector<Setting> settings;  // in order
   std::vector<TimedSetting> timedSettings;
+  std::optional<std::string> paramsFile;      // --params: values read first, --set wins
+  std::optional<std::string> saveParamsFile;  // --save-params: the values at the first frame
   std::optional<std::string> codec;
   std::optional<int> crf;
   std::optional<std::string> preset;

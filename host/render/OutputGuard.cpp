@@ -37,6 +37,10 @@ std::string Listing(const std::vector<std::string>& names) {
 
 OutputGuard::OutputGuard(Overwrite mode, const std::string& input, std::FILE* answers) : mode_(mode), answers_(answers) {
   replaceAllowed_ = mode == Overwrite::Always;
+  Protect(input);
+}
+
+void OutputGuard::Protect(const std::string& input) {
   if (input.empty()) return;
   std::optional<SequencePattern> pattern;
   try {

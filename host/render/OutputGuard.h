@@ -29,6 +29,10 @@ class OutputGuard {
   // allowed. Throws ffglhost::HostError.
   void ClaimLate(const std::string& path) const;
 
+  // Protects another file the render reads (a matte, a parameter file) or
+  // every file of a numbered pattern, as the input is protected.
+  void Protect(const std::string& input);
+
   // True when `path` is one of the input's files.
   bool IsInput(const std::string& path) const;
 

@@ -11,6 +11,7 @@
 #include "host/render/MediaReader.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
+#include "host/render/ParameterFile.h"
 #include "host/render/ParameterList.h"
 #include "host/render/PluginLocator.h"
 #include "host/render/ProblemLog.h"
@@ -114,6 +115,20 @@ std::string Summary(const Plan& plan, int rendered, const MediaReader* reader, c
   return summary;
 }
 
+void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library, const Automation& automation,
+                double start) {
+  char heading[256];
+  std::snprintf(heading, sizeof heading, "%s (%s) parameters, saved by ffgl-render", library.Identity().name.c_str(),
+                library.Identity().uniqueId.c_str());
+  std::string text = heading;
+  if (automation.Moves()) {
+    std::snprintf(heading, sizeof heading,
+                  "\nThe values at the first frame (%g s): ramps and --set-at changes are not kept.", start);
+    text += heading;
+  }
+  SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
+}
+
 }  // namespace
 
 int RunRender(const Options& o, const std::function<bool()>& interrupted, RenderStats* stats) {
@@ -125,14 +140,19 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     PrintParameterTable(library, std::cout);
     return 0;
   }
-  const Automation automation(o, library);
+  const std::vector<ParameterFileEntry> fromFile =
+      o.paramsFile ? LoadParameterFile(*o.paramsFile, library.Parameters()) : std::vector<ParameterFileEntry>{};
+  const Automation automation(o, library, fromFile);
   ReaderOptions readerOptions;
   readerOptions.sequenceFps = o.inputFps ? o.inputFps : o.fps;
   std::unique_ptr<MediaReader> reader = o.input ? std::make_unique<MediaReader>(*o.input, readerOptions) : nullptr;
   WarnAboutIdleOptions(o, reader.get());
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
+  if (o.paramsFile) guard.Protect(*o.paramsFile);
   const Plan plan = MakePlan(o, reader.get(), guard);
-  guard.Claim(NamesToClaim(plan));
+  std::vector<std::string> claimed = NamesToClaim(plan);
+  if (o.saveParamsFile) claimed.push_back(*o.saveParamsFile);
+  guard.Claim(claimed);
   std::unique_ptr<AudioTrack> audio;
   if (reader && !o.noAudio && !VideoContainer(plan.output).empty()) audio = AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
   const Outputs outputs = OpenOutputs(plan, guard, audio.get());
@@ -152,6 +172,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     const BusyTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     for (const auto& output : outputs) output->Finish();
   }
+  if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
   problems.AddFFmpeg(rendered);
   WarnAboutChangesAfterTheEnd(o, plan, rendered);
   if (stats) {

@@ -1,0 +1,210 @@
+// ffgl-play run for real in a virtual X server on Mesa's llvmpipe: what its
+// window shows, a parameter changed through the panel by scripted mouse
+// input, closing the window, and the ways it refuses to start.
+#include "host/Image.h"
+#include "host/render/MediaReader.h"
+#include "host/render/PngFile.h"
+#include "tests/play/XServer.h"
+#include "tests/support/PictureMeasures.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ffglhost::Image;
+using kyvitest::CommandResult;
+
+constexpr int kSide = 256;
+
+class LivePlay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new kyvitest::XServer;
+    failure_ = server_->Start(KYVI_XVFB_PATH);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(failure_, "") << "the virtual X server is needed for these tests";
+    // A flat, opaque mid grey: the lines lie straight and evenly spaced, so
+    // a column crosses exactly as many as the Lines parameter asks for.
+    Image grey(kSide, kSide, ffglhost::Rgba8{128, 128, 128, 255});
+    std::FILE* file = std::fopen(input_.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ffglrender::WritePng(file, grey, input_);
+    std::fclose(file);
+  }
+
+  // ffgl-play on the grey picture, in the scratch folder, with a time limit
+  // well above what any run here needs.
+  CommandResult Play(std::vector<std::string> arguments, std::vector<std::string> before = {}) const {
+    std::vector<std::string> command = {"/usr/bin/timeout", "-k", "10", "120"};
+    command.insert(command.end(), before.begin(), before.end());
+    command.push_back(KYVI_PLAY_COMMAND_PATH);
+    for (const char* a : {"--input", input_.c_str(), "--size", "256x256", "--no-vsync"}) command.emplace_back(a);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return kyvitest::RunCommand(command, scratch_.Path().string());
+  }
+
+  std::string Script(const std::string& text) const {
+    const std::string path = scratch_ / "script.txt";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  static Image Read(const std::string& path, int width, int height) {
+    ffglrender::MediaReader reader(path);
+    return reader.PictureAt(0.0, width, height).value_or(Image());
+  }
+  static Image Read(const std::string& path) {
+    ffglrender::MediaReader reader(path);
+    return Read(path, reader.Width(), reader.Height());
+  }
+
+  static kyvitest::XServer* server_;
+  static std::string failure_;
+  kyvitest::ScratchDir scratch_;
+  std::string input_ = scratch_ / "grey.png";
+};
+
+kyvitest::XServer* LivePlay::server_ = nullptr;
+std::string LivePlay::failure_;
+
+TEST_F(LivePlay, TheWindowShowsTheEffectAndMixZeroShowsTheInputUnchanged) {
+  const CommandResult effect = Play({"--seconds", "2", "--set", "Lines=20", "--set", "Line=0", "--snapshot",
+                                     "effect.png", "--window-snapshot", "window.png"});
+  ASSERT_EQ(effect.exitCode, 0) << effect.err;
+  const CommandResult dry = Play({"--seconds", "1", "--set", "Mix=0", "--snapshot", "dry.png"});
+  ASSERT_EQ(dry.exitCode, 0) << dry.err;
+
+  const Image input = Read(input_);
+  const Image lines = Read(scratch_ / "effect.png");
+  ASSERT_EQ(lines.width, kSide);
+  EXPECT_TRUE(kyvitest::ImagesNear(Read(scratch_ / "dry.png"), input, 1)) << "Mix 0 is the input itself";
+  EXPECT_GT(kyvitest::MeanDifference(lines, input), 40.0) << "the effect replaces the grey with lines";
+  EXPECT_NEAR(kyvitest::LinesInColumn(lines, kSide / 2), 20, 1);
+
+  // The window: the panel on the left, the picture scaled to fill its
+  // height, so a column at the right crosses the same 20 lines.
+  const Image window = Read(scratch_ / "window.png");
+  ASSERT_GT(window.width, 600);
+  EXPECT_NEAR(kyvitest::LinesInColumn(window, window.width - 40), 20, 1);
+}
+
+TEST_F(LivePlay, AShortClipWithSoundPlaysInALoop) {
+  // 0.4 s of a moving test picture with a tone: 2.5 s of playing go round
+  // it about six times (fewer when frames come slowly: each frame can start
+  // at most one pass).
+  const std::string clip = scratch_ / "clip.mkv";
+  const CommandResult made = kyvitest::RunCommand(
+      {"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=256x256:rate=25:duration=0.4", "-f",
+       "lavfi", "-i", "sine=duration=0.4", "-c:v", "mpeg4", "-c:a", "aac", clip});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const CommandResult run = kyvitest::RunCommand({"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH,
+                                                  "--input", clip, "--seconds", "2.5", "--snapshot", "clip.png"},
+                                                 scratch_.Path().string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find(", looped "), std::string::npos) << run.out;
+  EXPECT_EQ(Read(scratch_ / "clip.png").width, kSide) << "the clip's own size";
+}
+
+// The number after "Lines =" in a saved parameter file; -1 without one.
+double SavedLines(const std::string& path) {
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream words(line);
+    std::string name, equals;
+    double value = 0.0;
+    if (words >> name >> equals >> value && name == "Lines" && equals == "=") return value;
+  }
+  return -1.0;
+}
+
+TEST_F(LivePlay, AClickOnTheLinesSliderChangesThePictureAndIsSavedWithTheParameters) {
+  // A snapshot, a click a quarter of the way along the Lines slider (10 to
+  // 250: about 70 lines), another snapshot, the parameters saved, closed.
+  const std::string script = Script(
+      "0.5 key s\n"
+      "0.6 click Lines 0.25\n"
+      "0.7 key s\n"
+      "0.8 key ctrl+s\n"
+      "0.9 close\n");
+  const CommandResult run = Play({"--set", "Lines=20", "--set", "Line=0", "--script", script});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Image before = Read(scratch_ / "ffgl-play-001.png");
+  const Image after = Read(scratch_ / "ffgl-play-002.png");
+  ASSERT_EQ(before.width, kSide);
+  ASSERT_EQ(after.width, kSide);
+  const double saved = SavedLines(scratch_ / "ffgl-play.params");
+  EXPECT_NEAR(saved, 10 + 0.25 * 240, 15) << "the slider's value where it was clicked";
+  EXPECT_NEAR(kyvitest::LinesInColumn(before, kSide / 2), 20, 1);
+  EXPECT_NEAR(kyvitest::LinesInColumn(after, kSide / 2), saved, 0.1 * saved);
+
+  // The saved file starts another run where this one ended, or is loaded
+  // into a running one with Ctrl+O.
+  const CommandResult again = Play({"--seconds", "1", "--params", "ffgl-play.params", "--snapshot", "again.png"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(kyvitest::ImagesNear(Read(scratch_ / "again.png"), after, 0));
+  const CommandResult loaded = Play({"--set", "Lines=20", "--script", Script("0.2 key ctrl+o\n0.4 close\n"),
+                                     "--snapshot", "loaded.png"});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_TRUE(kyvitest::ImagesNear(Read(scratch_ / "loaded.png"), after, 0));
+}
+
+TEST_F(LivePlay, ClosingTheWindowEndsItCleanlyAndWritesTheLastPicture) {
+  // The window is closed from outside once a snapshot shows it has drawn.
+  const std::string script = Script("0.1 key s\n");
+  auto run = std::async(std::launch::async, [&] { return Play({"--snapshot", "last.png", "--script", script}); });
+  const std::filesystem::path drawn = scratch_.Path() / "ffgl-play-001.png";
+  for (int i = 0; i < 1200 && !std::filesystem::exists(drawn); ++i)
+    if (run.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
+  const CommandResult closed = kyvitest::RunCommand({KYVI_CLOSE_WINDOW_PATH, "ffgl-play", "10"});
+  const CommandResult played = run.get();
+  EXPECT_EQ(closed.exitCode, 0) << closed.err;
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  EXPECT_EQ(Read(scratch_ / "last.png").width, kSide);
+}
+
+struct Refusal {
+  const char* what;
+  std::vector<std::string> before;  // put before the command: an environment
+  std::vector<std::string> arguments;
+  std::string message;
+};
+
+TEST_F(LivePlay, RefusesToStartWithOneClearLineAndNoCrash) {
+  const std::vector<Refusal> cases = {
+      {"no display", {"/usr/bin/env", "-u", "DISPLAY"}, {}, "no display"},
+      {"a display that is not there", {"/usr/bin/env", "DISPLAY=:9999"}, {}, "no display"},
+      {"OpenGL older than 4.1", {"/usr/bin/env", "MESA_GL_VERSION_OVERRIDE=3.3", "MESA_GLSL_VERSION_OVERRIDE=330"}, {},
+       "no OpenGL 4.1 core context"},
+      {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin"},
+      {"no such camera", {}, {"--camera", "/dev/kyvi-no-such-camera"}, "cannot read /dev/kyvi-no-such-camera"},
+  };
+  for (const Refusal& c : cases) {
+    std::vector<std::string> command = c.before;
+    command.emplace_back(KYVI_PLAY_COMMAND_PATH);
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    command.insert(command.end(), {"--seconds", "1"});
+    const CommandResult run = kyvitest::RunCommand(command);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+  }
+}
+
+}  // namespace
