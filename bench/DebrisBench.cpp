@@ -150,14 +150,17 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
       for (int c = 0; c < 4; ++c) pieces[k][static_cast<std::size_t>(i * 4 + c)] = values[k][c];
   }
 
-  fx::DebrisFrame frame;
-  frame.physTex = phys;
-  frame.fieldTex = field;
-  frame.amount = 1.0f;
-  frame.row = row;
-  frame.framebuffer = host.Framebuffer();
-  frame.viewport[2] = width;
-  frame.viewport[3] = height;
+  fx::FrameContext frame;
+  frame.physField = phys;
+  frame.maskField = field;
+  frame.params.debris = 1.0f;
+  frame.params.inertia = 1.0f;
+  frame.params.collide = 1.0f;
+  frame.params.ground = 1.0f;
+  frame.params.material = static_cast<float>(row + 2);  // "None" and "Auto" come first
+  frame.hostFramebuffer = host.Framebuffer();
+  frame.hostViewport = {0, 0, width, height};
+  frame.quad = &gpu.quad;
   // The first frame builds the programs' machine code; it is not timed.
   bool warm = false;
   CpuCounter cpu;
@@ -166,7 +169,7 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
     if (!warm) {
       debris.SetUp({width, height});
       glBindFramebuffer(GL_FRAMEBUFFER, host.Framebuffer());
-      debris.Run(frame, gpu.quad);
+      debris.Run(frame);
       glFinish();
       warm = true;
       if (!alive && LivePieces(debris) != 0) {
@@ -185,7 +188,7 @@ void DebrisGroup(benchmark::State& state, int row, bool tiles, bool alive = true
     cpu.Start();
     glBindFramebuffer(GL_FRAMEBUFFER, host.Framebuffer());
     glViewport(0, 0, width, height);
-    debris.Run(frame, gpu.quad);
+    debris.Run(frame);
     glFinish();
     cpu.Stop();
   }

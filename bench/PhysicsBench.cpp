@@ -63,6 +63,10 @@ void PhysicsGroup(benchmark::State& state) {
   field.rows = rows;
   field.texelX = 1.0f / kColumns;
   field.texelY = 1.0f / static_cast<float>(rows);
+  field.maskField = mask;
+  field.frameStep = 1.0f / 60.0f;
+  field.params.inertia = inertia;
+  field.quad = &quad;
   int frame = 0;
   const auto upload = [&] {
     glBindTexture(GL_TEXTURE_2D, mask);
@@ -73,13 +77,13 @@ void PhysicsGroup(benchmark::State& state) {
   };
   for (int warm = 0; warm < 4; ++warm) {
     upload();
-    physics.Run(field, mask, 1.0f / 60.0f, inertia, quad);
+    physics.Run(field);
   }
   for (auto _ : state) {
     state.PauseTiming();
     upload();
     state.ResumeTiming();
-    physics.Run(field, mask, 1.0f / 60.0f, inertia, quad);
+    physics.Run(field);
     glFinish();
   }
   glDeleteTextures(1, &mask);

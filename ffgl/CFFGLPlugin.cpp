@@ -18,8 +18,6 @@ FFResult CFFGLPlugin::SetFloatParameter(FFUInt32 index, float value) {
   return FF_SUCCESS;
 }
 
-FFResult CFFGLPlugin::SetTextParameter(FFUInt32, const char*) { return FF_FAIL; }
-
 FFUInt32 CFFGLPlugin::GetPluginCap(FFUInt32 capability) const {
   switch (capability) {
     case ffcap::SET_TIME: return FF_TRUE;

@@ -23,8 +23,6 @@ class CFFGLPlugin {
   ffglqs::Param* GetParam(FFUInt32 index) const;
   std::shared_ptr<ffglqs::Param> GetParam(std::string_view name) const;
   FFResult SetFloatParameter(FFUInt32 index, float value);
-  // Text and file parameters; this kit makes none, so every call is refused.
-  FFResult SetTextParameter(FFUInt32 index, const char* text);
 
   // Capabilities.
   FFUInt32 GetMinInputs() const { return minInputs_; }

@@ -16,7 +16,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
   inputCheck_.Init();
   if (!shader_.Compile(ffgl::MainVertexShader(), GetWrappedFragmentShader())) return FF_FAIL;
   if (!quad_.Initialise()) return FF_FAIL;
-  uniforms_.Resolve(shader_, Params());
+  uniforms_.Resolve(shader_, Params(), kitSendsResolution_);
   return Init();
 }
 

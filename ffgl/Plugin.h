@@ -40,6 +40,9 @@ class Plugin : public CFFGLPlugin {
 
   using CFFGLPlugin::AddParam;
   void SetFragmentShader(std::string code) { fragmentCode_ = std::move(code); }
+  // Before GL set-up: the main program's `resolution` is written by the
+  // subclass (it draws into targets of its own sizes), never by the kit.
+  void TakeOverResolution() { kitSendsResolution_ = false; }
   void SendDefaultUniforms();
   void SendParams();
   // The values the default uniforms carry this frame (resolution: the
@@ -60,6 +63,7 @@ class Plugin : public CFFGLPlugin {
   ffgl::ScreenQuad quad_;
   // Resolved once per GL set-up so the frame path looks nothing up by name.
   ffgl::ProgramUniforms uniforms_;
+  bool kitSendsResolution_ = true;
   ffgl::InputCheck inputCheck_;
 };
 

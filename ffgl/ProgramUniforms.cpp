@@ -7,12 +7,13 @@ namespace {
 constexpr float kNothingSent = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
-void ProgramUniforms::Resolve(ShaderProgram& program, const ParamTable& params) {
+void ProgramUniforms::Resolve(ShaderProgram& program, const ParamTable& params, bool sendsResolution) {
   Reset();
   if (!program.IsReady()) return;
   program_ = &program;
   defaults_ = {program.Location("time"), program.Location("deltaTime"), program.Location("frame"),
-               program.Location("resolution"), program.Location("bpm"), program.Location("phase")};
+               sendsResolution ? program.Location("resolution") : -1, program.Location("bpm"),
+               program.Location("phase")};
   params_.reserve(params.size());
   for (const auto& param : params) params_.push_back(program.Location(param->GetName()));
   sentParams_.assign(params_.size(), kNothingSent);
@@ -20,6 +21,7 @@ void ProgramUniforms::Resolve(ShaderProgram& program, const ParamTable& params) 
 
 void ProgramUniforms::Reset() {
   program_ = nullptr;
+  seen_ = 0;
   defaults_ = {};
   params_.clear();
   sentParams_.clear();
@@ -27,7 +29,7 @@ void ProgramUniforms::Reset() {
 }
 
 void ProgramUniforms::Claim() {
-  if (!program_ || program_->ClaimUniforms(this)) return;
+  if (!program_ || program_->ClaimUniforms(seen_)) return;
   sentDefaults_ = {kNothingSent, kNothingSent, 0, 0.0f, 0.0f, kNothingSent, kNothingSent};
   sentFrameValid_ = false;
   for (float& sent : sentParams_) sent = kNothingSent;

@@ -6,13 +6,15 @@
 // looks nothing up by name and allocates nothing, and a value is sent only
 // when it differs from what this set last sent, unless another user of the
 // shared GL program has set uniforms since (then everything goes again).
-// `resolution` is always sent: callers override it on their own.
+// `resolution` is always sent, unless the program's owner takes it over at
+// Resolve() (then this set never writes it).
 #pragma once
 
 #include "ffgl/GL.h"
 #include "ffgl/Params.h"
 #include "ffgl/ShaderProgram.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,7 +36,7 @@ class ProgramUniforms {
  public:
   // After linking. A program without the uniform gets no upload for it. An
   // empty program resolves to nothing.
-  void Resolve(ShaderProgram& program, const ParamTable& params);
+  void Resolve(ShaderProgram& program, const ParamTable& params, bool sendsResolution = true);
   void Reset();
 
   // With the program current. Parameters past the table resolved at
@@ -51,6 +53,7 @@ class ProgramUniforms {
   void SetFloat(GLint at, float value, float& sent);
 
   const ShaderProgram* program_ = nullptr;
+  std::uint64_t seen_ = 0;
   Defaults defaults_;
   std::vector<GLint> params_;
   // What this set last sent; NaN = nothing yet.

@@ -26,7 +26,7 @@ struct CacheEntry {
   Program program;
   int references = 0;
   std::uint64_t id = 0;  // users find their entry by this, never by address
-  std::shared_ptr<const void*> uniformUser;
+  std::shared_ptr<UniformUse> uniformUse;
 };
 
 std::uint64_t nextEntryId = 1;
@@ -127,12 +127,12 @@ bool ShaderProgram::Compile(std::string_view vertexSource, std::string_view frag
     Program program = Link(vertexSource, fragmentSource);
     if (!program) return false;
     found = cache.emplace(std::move(key), CacheEntry{std::move(program), 1, nextEntryId++,
-                                                     std::make_shared<const void*>(nullptr)})
+                                                     std::make_shared<UniformUse>()})
                 .first;
   }
   program_ = found->second.program.Name();
   entryId_ = found->second.id;
-  uniformUser_ = found->second.uniformUser;
+  uniformUse_ = found->second.uniformUse;
   return true;
 }
 
@@ -150,14 +150,28 @@ void ShaderProgram::Release() {
   }
   program_ = 0;
   entryId_ = 0;
-  uniformUser_.reset();
+  uniformUse_.reset();
 }
 
-bool ShaderProgram::ClaimUniforms(const void* user) const {
-  if (!uniformUser_) return false;
-  const bool mine = *uniformUser_ == user;
-  *uniformUser_ = user;
-  return mine;
+bool ShaderProgram::ClaimUniforms(std::uint64_t& seen) const {
+  if (!uniformUse_) return false;
+  if (uniformUse_->user != this) {
+    uniformUse_->user = this;
+    ++uniformUse_->handovers;
+  }
+  const bool current = seen == uniformUse_->handovers;
+  seen = uniformUse_->handovers;
+  return current;
+}
+
+void ShaderProgram::SetSamplerUnit(std::string_view sampler, GLint unit) {
+  const GLint location = Location(sampler);
+  if (location < 0) return;
+  GLint previous = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+  Use();
+  glUniform1i(location, unit);
+  glUseProgram(static_cast<GLuint>(previous));
 }
 
 GLint ShaderProgram::Location(std::string_view name) {

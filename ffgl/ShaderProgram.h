@@ -18,6 +18,13 @@
 
 namespace ffgl {
 
+// Who last claimed a shared program's uniforms, and how many times the
+// claim has changed hands.
+struct UniformUse {
+  const void* user = nullptr;
+  std::uint64_t handovers = 0;
+};
+
 class ShaderProgram {
  public:
   ShaderProgram() = default;
@@ -44,10 +51,18 @@ class ShaderProgram {
   void SetInt(std::string_view name, int value);
 
   // Uniform values live in the GL program, which every user of the same
-  // sources in a context shares. A user that skips re-sending unchanged
-  // values claims the program before sending: false means someone else
-  // claimed it since (or never anyone), so everything must be sent again.
-  bool ClaimUniforms(const void* user) const;
+  // sources in a context shares; each ShaderProgram object is one user. A
+  // set of uniforms that skips re-sending unchanged values claims the
+  // program before sending, keeping `seen` (0 at first) between claims:
+  // false means another user has sent values since this set last claimed
+  // (or it never did), so everything must be sent again. Several sets may
+  // write through one ShaderProgram object without upsetting each other.
+  bool ClaimUniforms(std::uint64_t& seen) const;
+
+  // Sets a sampler uniform to its unit (programs keep it), with this
+  // program current for the call and the current program put back after.
+  // Set-up only: it queries the current program.
+  void SetSamplerUnit(std::string_view sampler, GLint unit);
 
  private:
   struct Hash {
@@ -59,7 +74,7 @@ class ShaderProgram {
   // program is gone for its old users too: their release touches nothing.
   std::uint64_t entryId_ = 0;
   // Who last claimed the shared program's uniforms; one per cache entry.
-  std::shared_ptr<const void*> uniformUser_;
+  std::shared_ptr<UniformUse> uniformUse_;
   std::unordered_map<std::string, GLint, Hash, std::equal_to<>> locations_;
 };
 

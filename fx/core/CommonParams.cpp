@@ -1,5 +1,6 @@
 #include "fx/core/CommonParams.h"
 
+
 #include <algorithm>
 
 namespace fx {
@@ -20,33 +21,58 @@ MaskDefaults MaskPresetDefaults(int maskPreset) {
   }
 }
 
-int ClampAutoMaterial(int autoMaterial) { return std::clamp(autoMaterial, 0, 9); }
+int ClampAutoMaterial(int autoMaterial) { return std::clamp(autoMaterial, 0, kMaterialRows - 1); }
+
+namespace {
+
+bool Added(ParamGroup group, bool frameworkMotion, bool studio3D) {
+  switch (group) {
+    case ParamGroup::Motion: return frameworkMotion;
+    case ParamGroup::Studio3D: return studio3D;
+    case ParamGroup::Always: return true;
+    case ParamGroup::Effect: return false;
+  }
+  return false;
+}
+
+std::shared_ptr<ffglqs::Param> Make(const FrameworkParam& param, float defaultValue) {
+  const std::string name(param.name);
+  if (param.options.empty()) return ParamRange::Create(name, defaultValue, {param.range.min, param.range.max});
+  std::vector<std::string> labels(param.options.begin(), param.options.end());
+  return ParamOption::Create(name, std::move(labels), static_cast<unsigned>(defaultValue));
+}
+
+}  // namespace
 
 ParamList MakeCommonParams(bool frameworkMotion, bool studio3D, int maskPreset) {
-  ParamList params;
-  if (frameworkMotion) {
-    params.push_back(ParamOption::Create("Motion_Mode", {"No Motion", "Motion"}, 0));
-    params.push_back(ParamRange::Create("Motion", 1.0f, {0.0f, 1.0f}));
-    params.push_back(ParamRange::Create("Motion_Sens", 0.6f, {0.0f, 1.0f}));
-    params.push_back(ParamRange::Create("Motion_Decay", 0.92f, {0.0f, 0.99f}));
-  }
-  if (studio3D) params.push_back(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
-  params.push_back(ParamRange::Create("Debris", 0.35f, {0.0f, 1.0f}));
-  params.push_back(ParamRange::Create("Collide", 1.0f, {0.0f, 1.0f}));
-  params.push_back(ParamRange::Create("Ground", 1.0f, {0.0f, 1.0f}));
-  params.push_back(ParamOption::Create(
-      "Material",
-      {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light",
-       "Sparks", "Sand Dust", "Digital"},
-      0));
-  params.push_back(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
-  params.push_back(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
   const MaskDefaults mask = MaskPresetDefaults(maskPreset);
-  params.push_back(ParamOption::Create("Scope", {"Full Frame", "Person"}, mask.scope));
-  params.push_back(ParamOption::Create("Mask_Source", {"Alpha (KyvAlpha)", "Luma Key"}, mask.maskSource));
-  params.push_back(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
-  params.push_back(ParamOption::Create("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
+  ParamList params;
+  for (const FrameworkParam& param : kFrameworkParams) {
+    if (!Added(param.group, frameworkMotion, studio3D)) continue;
+    float defaultValue = param.defaultValue;
+    if (param.field == &FrameParams::scope) defaultValue = static_cast<float>(mask.scope);
+    if (param.field == &FrameParams::maskSource) defaultValue = static_cast<float>(mask.maskSource);
+    params.push_back(Make(param, defaultValue));
+  }
   return params;
+}
+
+FrameworkParamRefs FindFrameworkParams(const ParamList& params) {
+  FrameworkParamRefs refs{};
+  for (std::size_t row = 0; row < kFrameworkParamCount; ++row)
+    for (const auto& param : params)
+      if (param->GetName() == kFrameworkParams[row].name) {
+        refs[row] = param.get();
+        break;
+      }
+  return refs;
+}
+
+FrameParams ReadFrameParams(const FrameworkParamRefs& refs) {
+  FrameParams values = DefaultFrameParams();
+  for (std::size_t row = 0; row < kFrameworkParamCount; ++row)
+    if (refs[row] && kFrameworkParams[row].field) values.*kFrameworkParams[row].field = refs[row]->GetValue();
+  return values;
 }
 
 std::string DisplayNameFor(std::string_view name) {

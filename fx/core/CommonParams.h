@@ -1,9 +1,12 @@
 // The host-visible controls every effect of the family gets for the
-// framework's services, appended after the effect's own parameters.
+// framework's services, appended after the effect's own parameters, and
+// reading them back once per frame.
 #pragma once
 
 #include "ffgl/Params.h"
+#include "fx/gpu/FrameParams.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +29,17 @@ MaskDefaults MaskPresetDefaults(int maskPreset);
 // Row of the debris material table used when Material is "Auto".
 int ClampAutoMaterial(int autoMaterial);
 
-// The common parameters in host order.
+// The common parameters in host order, made from the table of framework
+// parameters (fx/gpu/FrameParams.h).
 ParamList MakeCommonParams(bool frameworkMotion, bool studio3D, int maskPreset);
+
+// The instance's parameter for each row of the table (null where it has
+// none), found by name once after set-up so frames look nothing up.
+using FrameworkParamRefs = std::array<const ffglqs::Param*, kFrameworkParamCount>;
+FrameworkParamRefs FindFrameworkParams(const ParamList& params);
+// This frame's values: each row the instance has, the table default for
+// the others.
+FrameParams ReadFrameParams(const FrameworkParamRefs& refs);
 
 // What a host shows for a parameter: the name with underscores as spaces.
 std::string DisplayNameFor(std::string_view name);

@@ -1,6 +1,5 @@
 #include "fx/core/FXBase.h"
 
-#include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
 #include "fx/gpu/Bindings.h"
 #include "fx/gpu/Pass.h"
@@ -22,8 +21,6 @@ float ShareOf(FFUInt32 picture, FFUInt32 allocated) {
   return std::min(1.0f, static_cast<float>(picture) / static_cast<float>(allocated));
 }
 
-float Read(const ffglqs::Param* param, float fallback) { return param ? param->GetValue() : fallback; }
-
 }  // namespace
 
 // ---- Construction and setup -------------------------------------------------
@@ -31,18 +28,22 @@ float Read(const ffglqs::Param* param, float fallback) { return param ? param->G
 FXBase::FXBase() : clock_(fx::WallClockNanoseconds()) {
   SetMinInputs(1);
   SetMaxInputs(1);
+  // The main pass draws into targets of the render size too; the frame block
+  // sends the size of the one it draws into.
+  TakeOverResolution();
 }
 
 FXBase::~FXBase() = default;
 
 void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMaterial, int maskPreset) {
   debrisConfig_.autoMaterial = fx::ClampAutoMaterial(autoMaterial);
-  studio3D_ = studio3D;
   frameworkMotion_ = fx::WantsFrameworkMotion(Params());
   for (auto& param : fx::MakeCommonParams(frameworkMotion_, studio3D, maskPreset))
     AddParam(std::move(param));
   for (const auto& param : Params()) param->SetDisplayName(fx::DisplayNameFor(param->GetName()));
-  ResolveCommonParams();
+  // The table is fixed after setup, so the framework's parameters are found
+  // by name once rather than every frame.
+  params_ = fx::FindFrameworkParams(Params());
 
   genericInertia_ = fx::UsesGenericInertia(effectSource);
   SetFragmentShader(fx::AssembleMainProgram(effectSource, studio3D, frameworkMotion_));
@@ -52,32 +53,6 @@ void FXBase::setup(std::string_view effectSource, bool studio3D, int autoMateria
   fields_.Configure(frameworkMotion_, genericInertia_, keepMotionField_ || fx::ReadsMotionField(effectSource));
   memory_.Configure(memoryConfig_);
   debris_.Configure(debrisConfig_);
-}
-
-// The table is fixed after setup, so the framework's own parameters are found
-// by name once rather than every frame.
-void FXBase::ResolveCommonParams() {
-  auto find = [this](const char* name) -> const ffglqs::Param* { return GetParam(name).get(); };
-  params_ = {find("Motion_Mode"), find("Motion"),   find("Motion_Sens"), find("Motion_Decay"),
-             find("Debris"),      find("Material"), find("Edge_Smooth"), find("Inertia"),
-             find("Scope"),       find("Mask_Source"), find("Luma_Key"), find("Render_Scale")};
-}
-
-fx::FrameParams FXBase::ReadParams() const {
-  fx::FrameParams values;
-  values.scope = Read(params_.scope, values.scope);
-  values.maskSource = Read(params_.maskSource, values.maskSource);
-  values.lumaKey = Read(params_.lumaKey, values.lumaKey);
-  values.edgeSmooth = Read(params_.edgeSmooth, values.edgeSmooth);
-  values.motionMode = Read(params_.motionMode, values.motionMode);
-  values.motion = Read(params_.motion, values.motion);
-  values.motionSens = Read(params_.motionSens, values.motionSens);
-  values.motionDecay = Read(params_.motionDecay, values.motionDecay);
-  values.inertia = Read(params_.inertia, values.inertia);
-  values.debris = Read(params_.debris, values.debris);
-  values.material = Read(params_.material, values.material);
-  values.renderScale = Read(params_.renderScale, values.renderScale);
-  return values;
 }
 
 void FXBase::EnableState(float scale, int passesPerFrame) {
@@ -113,22 +88,21 @@ FFResult FXBase::Init() {
   SetUpMainProgram();
   const fx::SubsystemSetup setup = SetupFor();
   if (!fields_.Init()) return FF_FAIL;
-  if (!memory_.Init(setup) || !debris_.Init(setup) || !diagnostics_.Init(setup)) return FF_FAIL;
+  if (!memory_.Init(setup) || !diagnostics_.Init(setup)) return FF_FAIL;
   return FF_SUCCESS;
 }
 
 fx::SubsystemSetup FXBase::SetupFor() {
-  return {&MainShader(), &Params(), setupViewport_, frameworkMotion_, genericInertia_};
+  return {&Params(), setupViewport_, frameworkMotion_, genericInertia_};
 }
 
 // Samplers keep their unit in the program, so every one the table names is
 // set here once, memory samplers included, and frames only bind textures.
 void FXBase::SetUpMainProgram() {
   ffgl::ShaderProgram& program = MainShader();
-  main_ = {program.Location("maxUV"),     program.Location("fieldTexel"),   program.Location("resolution"),
-           program.Location("beatClock"), program.Location("renderPixel"), program.Location("fxInertiaPre")};
+  main_.Resolve(program);
   for (const fx::units::Sampler& sampler : fx::units::kMainSamplers)
-    fx::SetSamplerUnit(program, sampler.name, static_cast<GLint>(sampler.unit));
+    program.SetSamplerUnit(sampler.name, static_cast<GLint>(sampler.unit));
 }
 
 void FXBase::Clean() {
@@ -140,7 +114,7 @@ void FXBase::Clean() {
   plainCopyFailed_ = false;
   fx::ReleasePooledTarget(offscreen_);
   offscreenSize_ = {0, 0};
-  main_ = {};
+  main_.Reset();
   frame_ = {};
 }
 
@@ -152,7 +126,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
   if (!fields_.EnsureTargets(rows)) return FF_FAIL;
 
   BuildFrame(*frame->inputTextures[0], frame->HostFBO, rows);
-  fields_.Prepare(frame_);
   const fx::FrameContext& ctx = frame_;
   diagnostics_.FrameStart(ctx);
 
@@ -194,7 +167,8 @@ FFResult FXBase::Render(ProcessOpenGLStruct* frame) {
 }
 
 // Everything the frame is computed with, once: the one GL query of the
-// frame (the viewport), geometry, clocks and parameter values.
+// frame (the viewport), geometry, clocks, parameter values and, decided from
+// those, the fields' textures and steps. Only read after this.
 void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows) {
   fx::FrameContext& ctx = frame_;
   ctx = {};
@@ -204,7 +178,7 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.inputHardwareWidth = input.HardwareWidth;
   ctx.inputHardwareHeight = input.HardwareHeight;
   ctx.hostFramebuffer = hostFramebuffer;
-  ctx.params = ReadParams();
+  ctx.params = fx::ReadFrameParams(params_);
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   ctx.hostViewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
@@ -233,12 +207,23 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.genericInertia = genericInertia_;
   ctx.paramTable = &Params();
   ctx.quad = &Quad();
+
+  const fx::FieldSet::FrameFields fields = fields_.Prepare(ctx);
+  ctx.frameStep = fields.frameStep;
+  ctx.previousStep = fields.previousStep;
+  ctx.restartState = fields.restartState;
+  ctx.currentInput = fields.currentInput;
+  ctx.maskField = fields.maskField;
+  ctx.motionField = fields.motionField;
+  ctx.physField = fields.physField;
+  ctx.revealField = fields.revealField;
+  ctx.inertiaField = fields.inertiaField;
 }
 
 // Debris takes the main pass into its own target; otherwise a scaled frame
 // draws offscreen when it can, and everything else into the host's.
 FXBase::MainTarget FXBase::ChooseMainTarget(const fx::RenderTarget*& target) {
-  target = debris_.Prepare(frame_, frame_.renderSize);
+  target = debris_.Prepare(frame_);
   if (target && target->IsValid()) return MainTarget::Debris;
   target = nullptr;
   if (!frame_.scaled) return MainTarget::Host;
@@ -255,7 +240,7 @@ FXBase::MainTarget FXBase::ChooseMainTarget(const fx::RenderTarget*& target) {
 bool FXBase::EnsurePlainCopy() {
   if (!plainCopy_.IsReady() && !plainCopyFailed_) {
     if (fx::CompilePassProgram(plainCopy_, fx::PlainCopyFragmentShader()))
-      fx::SetSamplerUnit(plainCopy_, "src", static_cast<GLint>(fx::units::kPassInput0));
+      plainCopy_.SetSamplerUnit("src", static_cast<GLint>(fx::units::kPassInput0));
     else
       plainCopyFailed_ = true;
   }
@@ -270,16 +255,15 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
     fx::SetViewport(0, 0, static_cast<GLsizei>(target->Width()), static_cast<GLsizei>(target->Height()));
   }
   fx::UseProgram(MainShader().GetGLID());
-  glUniform2f(main_.maxUV, ctx.maxUVx, ctx.maxUVy);
-  glUniform2f(main_.fieldTexel, ctx.texelX, ctx.texelY);
-  if (where != MainTarget::Host)
-    glUniform2f(main_.resolution, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
-  glUniform1f(main_.beatClock, ctx.beatClock);
   // Offscreen and debris targets are made at the render size; the host's
-  // framebuffer is the output itself.
+  // framebuffer is the output itself, of the kit's resolution.
   const bool atRenderSize = where != MainTarget::Host;
-  glUniform2f(main_.renderPixel, atRenderSize ? ctx.renderPixelX : 1.0f, atRenderSize ? ctx.renderPixelY : 1.0f);
-  if (genericInertia_) glUniform1f(main_.fxInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
+  if (atRenderSize)
+    main_.SendFrame(ctx, static_cast<float>(target->Width()), static_cast<float>(target->Height()));
+  else
+    main_.SendFrame(ctx, ctx.kit.resolutionX, ctx.kit.resolutionY);
+  main_.Set2f(fx::kRenderPixel, atRenderSize ? ctx.renderPixelX : 1.0f, atRenderSize ? ctx.renderPixelY : 1.0f);
+  if (genericInertia_) main_.Set1f(fx::kInertiaPre, ctx.bigOutput ? 1.0f : 0.0f);
 
   // Units with nothing to show are bound to no texture, never left pointing
   // at whatever an earlier pass used. The frame's end unbinds them all.
@@ -290,7 +274,7 @@ void FXBase::RunMainPass(MainTarget where, const fx::RenderTarget* target) {
   fx::BindTexture(units::kPhysField, ctx.physField);
   fx::BindTexture(units::kRevealField, ctx.revealField);
   fx::BindTexture(units::kInertiaField, ctx.inertiaField);
-  memory_.Bind(ctx);
+  memory_.Bind(main_);
   onBeforeMainDraw();
   fx::DrawQuad(Quad());
   onAfterMainDraw();

@@ -10,12 +10,14 @@
 
 #include "ffgl/Plugin.h"
 #include "fx/core/Clock.h"
+#include "fx/core/CommonParams.h"
 #include "fx/core/slots/DebrisSlot.h"
 #include "fx/core/slots/DiagnosticsSlot.h"
 #include "fx/core/slots/EffectMemorySlot.h"
 #include "fx/fields/FieldSet.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
+#include "fx/gpu/FrameUniforms.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/gpu/TargetPool.h"
 
@@ -29,11 +31,6 @@ class FXBase : public ffglqs::Effect {
 
   // What setup() decided; fixed for the life of the instance.
   bool HasFrameworkMotion() const { return frameworkMotion_; }
-  bool HasGenericInertia() const { return genericInertia_; }
-  bool HasStudio3D() const { return studio3D_; }
-  int GetAutoMaterial() const { return debrisConfig_.autoMaterial; }
-  const std::string& GetStateFragmentCode() const { return memoryConfig_.stateFragmentCode; }
-  const std::string& GetPreFragmentCode() const { return memoryConfig_.preFragmentCode; }
 
  protected:
   // Called once, last, from the effect's constructor.
@@ -61,8 +58,6 @@ class FXBase : public ffglqs::Effect {
   virtual void onBeforeMainDraw() {}
   virtual void onAfterMainDraw() {}
   virtual void onFieldsDone() {}
-  virtual void onReservedHook1() {}
-  virtual void onReservedHook2() {}
 
   // The frame being drawn, for effects and their hooks; its field textures
   // hold this frame's results from onFieldsDone on.
@@ -83,28 +78,9 @@ class FXBase : public ffglqs::Effect {
   int FieldGridRows() const { return fields_.Rows(); }
 
  private:
-  struct CommonParamRefs {
-    const ffglqs::Param* motionMode = nullptr;
-    const ffglqs::Param* motion = nullptr;
-    const ffglqs::Param* motionSens = nullptr;
-    const ffglqs::Param* motionDecay = nullptr;
-    const ffglqs::Param* debris = nullptr;
-    const ffglqs::Param* material = nullptr;
-    const ffglqs::Param* edgeSmooth = nullptr;
-    const ffglqs::Param* inertia = nullptr;
-    const ffglqs::Param* scope = nullptr;
-    const ffglqs::Param* maskSource = nullptr;
-    const ffglqs::Param* lumaKey = nullptr;
-    const ffglqs::Param* renderScale = nullptr;
-  };
-  struct MainLocations {
-    GLint maxUV = -1, fieldTexel = -1, resolution = -1, beatClock = -1, renderPixel = -1, fxInertiaPre = -1;
-  };
   // Where the main pass draws this frame.
   enum class MainTarget { Host, Offscreen, Debris };
 
-  void ResolveCommonParams();
-  fx::FrameParams ReadParams() const;
   void SetUpMainProgram();
   fx::SubsystemSetup SetupFor();
   void BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, int rows);
@@ -116,10 +92,9 @@ class FXBase : public ffglqs::Effect {
   bool frameworkMotion_ = false;
   bool genericInertia_ = false;
   bool keepMotionField_ = false;
-  bool studio3D_ = false;
   fx::MemoryConfig memoryConfig_;
   fx::DebrisConfig debrisConfig_;
-  CommonParamRefs params_;
+  fx::FrameworkParamRefs params_{};
 
   // Clocks.
   fx::PluginClock clock_;
@@ -127,7 +102,7 @@ class FXBase : public ffglqs::Effect {
 
   // GL state made at set-up and on first need.
   FFGLViewportStruct setupViewport_{0, 0, 0, 0};  // the field grid follows this, not resizes
-  MainLocations main_;
+  fx::FrameUniforms main_;  // the main program's frame block
   ffgl::ShaderProgram plainCopy_;
   bool plainCopyFailed_ = false;
   fx::PoolHandle offscreen_ = nullptr;

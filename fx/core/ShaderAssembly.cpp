@@ -40,7 +40,7 @@ std::string DefinesBlock(bool genericInertia, bool studio3D, bool frameworkMotio
 // writes the effect's fxState / fxPre, and no wrapper or inertia inputs.
 std::string AssembleVariant(std::string_view effectSource, std::string_view define,
                             std::string_view variantMain) {
-  std::string text(shaders::CommonLibrary());
+  std::string text(shaders::VariantLibrary());
   text += RenameFirstMain(effectSource, "void fxUnusedMainKyv()");
   text += "\n";
   text += variantMain;

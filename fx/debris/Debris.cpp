@@ -145,41 +145,14 @@ void Debris::ReleaseTextures() {
   current_ = 0;
 }
 
-bool Debris::Init(const SubsystemSetup& setup) {
-  collide_ = nullptr;
-  ground_ = nullptr;
-  if (setup.paramTable == nullptr) return true;
-  for (const auto& param : *setup.paramTable) {
-    if (param->GetName() == "Collide") collide_ = param.get();
-    if (param->GetName() == "Ground") ground_ = param.get();
-  }
-  return true;
-}
-
-const RenderTarget* Debris::Prepare(const FrameContext& ctx, Size renderSize) {
-  if (!DebrisWanted(ctx.params.material, ctx.params.debris) ||
-      !SetUp(renderSize, ResolveMaterialRow(ctx.params.material, autoMaterial_)))
+const RenderTarget* Debris::Prepare(const FrameContext& ctx) {
+  if (!DebrisWanted(ctx.params.material, ctx.params.debris) || !SetUp(ctx.renderSize, RowOf(ctx)))
     return nullptr;
   return &Target();
 }
 
-void Debris::Run(const FrameContext& ctx) {
-  DebrisFrame frame;
-  frame.physTex = ctx.physField;
-  frame.fieldTex = ctx.maskField;
-  frame.motionTex = ctx.frameworkMotion ? ctx.motionField : 0u;
-  frame.dt = ctx.frameStep;
-  frame.amount = ctx.params.debris;
-  frame.inertia = ctx.params.inertia;
-  frame.collide = collide_ ? collide_->GetValue() : 1.0f;
-  frame.ground = ground_ ? ground_->GetValue() : 1.0f;
-  frame.row = ResolveMaterialRow(ctx.params.material, autoMaterial_);
-  frame.framebuffer = ctx.hostFramebuffer;
-  frame.viewport[0] = ctx.hostViewport.x;
-  frame.viewport[1] = ctx.hostViewport.y;
-  frame.viewport[2] = ctx.hostViewport.width;
-  frame.viewport[3] = ctx.hostViewport.height;
-  if (ctx.quad) Run(frame, *ctx.quad);
+int Debris::RowOf(const FrameContext& ctx) const {
+  return std::clamp(ResolveMaterialRow(ctx.params.material, autoMaterial_), 0, kMaterialRows - 1);
 }
 
 bool Debris::SetUp(Size renderSize, int row) {
@@ -199,34 +172,36 @@ float Debris::Aspect() const {
   return static_cast<float>(storedSize_.width) / static_cast<float>(storedSize_.height);
 }
 
-void Debris::Run(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
-  if (!prepared_) return;
-  Simulate(frame, quad);
-  Render(frame, quad);
+void Debris::Run(const FrameContext& ctx) {
+  if (!prepared_ || !ctx.quad) return;
+  Simulate(ctx);
+  Render(ctx);
   prepared_ = false;
 }
 
-void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
-  if (!sim_.IsReady() || !HasStateTextures() || target_ == nullptr) return;
+void Debris::Simulate(const FrameContext& ctx) {
+  if (!sim_.IsReady() || !HasStateTextures() || target_ == nullptr || !ctx.quad) return;
   ++frameCounter_;
-  clock_ = std::fmod(clock_ + frame.dt, kClockWrap);
+  clock_ = std::fmod(clock_ + ctx.frameStep, kClockWrap);
   const float seed = static_cast<float>(frameCounter_ % 9973u) * 0.61803f + 1.0f;
   const float aspect = Aspect();
-  const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(std::clamp(frame.row, 0, kMaterialRows - 1))];
+  const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(RowOf(ctx))];
   const int next = 1 - current_;
   const GLuint fxTex = target_->target.Texture();
-  const bool useMotion = frame.motionTex != 0;
+  // The motion field is 0 without framework motion.
+  const bool useMotion = ctx.motionField != 0;
+  const FrameParams& params = ctx.params;
 
   for (int stage = 0; stage < 4; ++stage) {
     sim_.Draw(state_[stage][next],
               {fxTex, state_[0][current_].Texture(), state_[1][current_].Texture(), state_[2][current_].Texture(),
-               state_[3][current_].Texture(), frame.physTex, frame.fieldTex,
-               useMotion ? frame.motionTex : frame.fieldTex},
-              quad, [&] {
+               state_[3][current_].Texture(), ctx.physField, ctx.maskField,
+               useMotion ? ctx.motionField : ctx.maskField},
+              *ctx.quad, [&] {
                 sim_.Set1f(kUseMotion, useMotion ? 1.0f : 0.0f);
-                sim_.Set1f(kSimDt, frame.dt);
-                sim_.Set1f(kAmount, frame.amount);
-                sim_.Set1f(kInertia, frame.inertia);
+                sim_.Set1f(kSimDt, ctx.frameStep);
+                sim_.Set1f(kAmount, params.debris);
+                sim_.Set1f(kInertia, params.inertia);
                 sim_.Set1f(kSeed, seed);
                 sim_.Set1f(kStage, static_cast<float>(stage));
                 sim_.Set1f(kSimAspect, aspect);
@@ -244,30 +219,32 @@ void Debris::Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
                 sim_.Set1f(kSizeBy, row.mSizeBy);
                 sim_.Set1f(kRest, row.mRest);
                 sim_.Set1f(kFric, row.mFric);
-                sim_.Set1f(kCollide, row.mCollide * frame.collide);
-                sim_.Set1f(kFloor, frame.ground);
+                sim_.Set1f(kCollide, row.mCollide * params.collide);
+                sim_.Set1f(kFloor, params.ground);
               });
   }
   // The capture reads the state just written, so it runs before the flip.
   atlasProgram_.Draw(atlas_[next],
                      {fxTex, state_[0][next].Texture(), state_[1][next].Texture(), state_[2][next].Texture(),
                       state_[3][next].Texture(), atlas_[current_].Texture()},
-                     quad, [&] { atlasProgram_.Set1f(kAtlasAspect, aspect); });
+                     *ctx.quad, [&] { atlasProgram_.Set1f(kAtlasAspect, aspect); });
   current_ = next;
 }
 
-void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
-  if (!HasStateTextures() || target_ == nullptr) return;
-  const int width = std::max(frame.viewport[2], 1);
-  const int height = std::max(frame.viewport[3], 1);
+void Debris::Render(const FrameContext& ctx) {
+  if (!HasStateTextures() || target_ == nullptr || !ctx.quad) return;
+  const ffgl::ScreenQuad& quad = *ctx.quad;
+  const Viewport& viewport = ctx.hostViewport;
+  const int width = std::max(viewport.width, 1);
+  const int height = std::max(viewport.height, 1);
   const auto outWidth = static_cast<float>(width);
   const auto outHeight = static_cast<float>(height);
-  const auto originX = static_cast<float>(frame.viewport[0]);
-  const auto originY = static_cast<float>(frame.viewport[1]);
+  const auto originX = static_cast<float>(viewport.x);
+  const auto originY = static_cast<float>(viewport.y);
   const float aspect = Aspect();
-  const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(std::clamp(frame.row, 0, kMaterialRows - 1))];
+  const int rowIndex = RowOf(ctx);
+  const MaterialRow& row = MaterialTable()[static_cast<std::size_t>(rowIndex)];
   const auto tileSize = static_cast<float>(kTileSize);
-  const int rowIndex = std::clamp(frame.row, 0, kMaterialRows - 1);
   if (!BuildRender(rowIndex)) return;
   lastRow_ = rowIndex;
   PassProgram& render = RenderFor(rowIndex);
@@ -277,7 +254,7 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   const GLuint atlas = atlas_[current_].Texture();
 
   boundsProgram_.Draw(bounds_, {fxTex, s0, s1, s2, s3}, quad, [&] {
-    SetReachUniforms(boundsProgram_, row, aspect, frame.dt);
+    SetReachUniforms(boundsProgram_, row, aspect, ctx.frameStep);
     boundsProgram_.Set1i(kBoundsShape, row.mShape);
   });
 
@@ -299,13 +276,12 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
   // every pixel: slower, same picture.
   const bool fullLoop = !tileCulling_ || !tileLists_.IsValid();
 
-  const Viewport viewport{frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]};
   const GLuint quadsAcross = (columns + kQuadTiles - 1) / kQuadTiles;
   const GLuint quadsUp = (rows + kQuadTiles - 1) / kQuadTiles;
   const GeneratedVertices quads{tileQuads_.Name(), static_cast<GLsizei>(6 * quadsAcross * quadsUp)};
   const auto quadTiles = static_cast<float>(kQuadTiles);
   const GLuint lists = fullLoop ? 0u : tileLists_.Texture();
-  copy_.Draw(frame.framebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads, [&] {
+  copy_.Draw(ctx.hostFramebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads, [&] {
     copy_.Set2f(kCopyOrigin, originX, originY);
     copy_.Set2f(kCopyOutSize, outWidth, outHeight);
     copy_.Set1f(kCopyTileSize, tileSize);
@@ -313,9 +289,9 @@ void Debris::Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad) {
     copy_.Set1f(kCopyFullLoop, fullLoop ? 1.0f : 0.0f);
   });
   render.Draw(
-      frame.framebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads,
+      ctx.hostFramebuffer, viewport, {fxTex, s0, s1, s2, s3, atlas, bounds_.Texture(), lists}, quads,
       [&] {
-        SetReachUniforms(render, row, aspect, frame.dt);
+        SetReachUniforms(render, row, aspect, ctx.frameStep);
         render.Set1f(kPtime, clock_);
         render.Set1f(kAdditive, row.mAdditive);
         render.Set2f(kRenderOrigin, originX, originY);

@@ -12,8 +12,6 @@
 #pragma once
 
 #include "ffgl/GLObject.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/gpu/PassProgram.h"
@@ -27,21 +25,6 @@
 #include <cstdint>
 
 namespace fx {
-
-// What one debris frame reads from the rest of the frame.
-struct DebrisFrame {
-  GLuint physTex = 0;    // newest physics field, rg body velocity (uv/s)
-  GLuint fieldTex = 0;   // newest stabilised mask field: r mask, g small, b large blur
-  GLuint motionTex = 0;  // newest motion field; 0 when motion does not run
-  float dt = 1.0f / 60.0f;
-  float amount = 0.0f;   // "Debris"
-  float inertia = 1.0f;  // "Inertia"
-  float collide = 1.0f;  // "Collide"
-  float ground = 1.0f;   // "Ground"
-  int row = 0;           // material row, 0..9 (clamped again here)
-  GLuint framebuffer = 0;            // where the picture goes (the host's)
-  GLint viewport[4] = {0, 0, 0, 0};  // the host viewport
-};
 
 class Debris {
  public:
@@ -57,16 +40,22 @@ class Debris {
 
   // "Auto" names this row of the material table.
   void Configure(const DebrisConfig& config) { autoMaterial_ = config.autoMaterial; }
-  // Finds "Collide" and "Ground" (read as 1 when the effect has none).
-  // Programs are built on first need, so this never fails.
-  bool Init(const SubsystemSetup& setup);
+  // Programs are built on first need, so there is no GL set-up step.
 
   // Main group: when the frame wants debris ("Material" not "None", "Debris"
-  // above 0.001) and SetUp() succeeds, the target the main pass draws into;
+  // above 0.001) and SetUp() at the frame's render size succeeds, the target
+  // the main pass draws into;
   // else null and the frame goes on without debris.
-  const RenderTarget* Prepare(const FrameContext& ctx, Size renderSize);
-  // Debris group, after Prepare() answered a target: the whole debris frame,
-  // drawn into ctx.hostFramebuffer at ctx.hostViewport.
+  const RenderTarget* Prepare(const FrameContext& ctx);
+  // Debris group, after Prepare() answered a target: advances the counter
+  // and clock, runs the simulation, the atlas capture, flips, then Render().
+  // Does nothing unless SetUp() succeeded. Reads the frame's fields (physics,
+  // stabilised mask, motion when it runs), step, parameters ("Debris",
+  // "Inertia", "Collide", "Ground", "Material") and the host's framebuffer
+  // and viewport, where the picture goes. Outside a frame it leaves the
+  // framebuffers the caller had bound, the viewport at the host's, program
+  // 0, no texture bound on its units and unit 0 active; inside one the
+  // frame's end puts the host's bindings back.
   void Run(const FrameContext& ctx);
 
   // Set-up for a debris frame at the render size. Builds the programs on
@@ -84,20 +73,13 @@ class Debris {
   // The main pass clears it and draws the effect into it.
   const RenderTarget& Target() const { return target_->target; }
 
-  // The debris frame after the main pass: advances the counter and clock,
-  // runs the simulation, the atlas capture, flips, then Render(). Does
-  // nothing unless SetUp() succeeded. Outside a frame it leaves the
-  // framebuffers the caller had bound, the viewport at frame.viewport,
-  // program 0, no texture bound on its units and unit 0 active; inside one
-  // the frame's end puts the host's bindings back.
-  void Run(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
   // Simulation stages, atlas capture and flip only (no picture).
-  void Simulate(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
-  // Draws the effect in Target() with the current pieces into
-  // frame.framebuffer over frame.viewport: each piece's extent, the tile
-  // lists, then the copy of the effect over the tiles no piece can touch and
-  // the render over the others.
-  void Render(const DebrisFrame& frame, const ffgl::ScreenQuad& quad);
+  void Simulate(const FrameContext& ctx);
+  // Draws the effect in Target() with the current pieces into the host's
+  // framebuffer over its viewport: each piece's extent, the tile lists, then
+  // the copy of the effect over the tiles no piece can touch and the render
+  // over the others.
+  void Render(const FrameContext& ctx);
 
   // Frees every GL object and the pool reference, forgets the pieces and
   // clears the build-failed latch. Needs the owning context current.
@@ -134,7 +116,8 @@ class Debris {
   bool MakeTextures();
   void ReleaseTextures();
   float Aspect() const;
-  void SetMaterial(const MaterialRow& row, const DebrisFrame& frame);
+  // The material row the frame draws, clamped to the table.
+  int RowOf(const FrameContext& ctx) const;
 
   // Every debris program reads its inputs on the same units (the effect on
   // 0, the four state textures on 1 to 4, then its own), so a frame's passes
@@ -151,8 +134,6 @@ class Debris {
   bool breakPrograms_ = false;
 
   int autoMaterial_ = 0;
-  const ffglqs::Param* collide_ = nullptr;
-  const ffglqs::Param* ground_ = nullptr;
 
   PoolHandle target_ = nullptr;
   bool prepared_ = false;  // SetUp() succeeded since the last Run()

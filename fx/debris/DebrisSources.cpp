@@ -1,5 +1,6 @@
 #include "fx/debris/DebrisSources.h"
 
+#include "fx/shaders/ShaderLibrary.h"
 #include "kyvi_fx_glsl.h"
 
 #include <algorithm>
@@ -11,38 +12,22 @@ constexpr std::string_view kVersionLine = "#version 410 core\n";
 
 }  // namespace
 
-std::span<const shaders::GlslFile> DebrisLibrary() {
-  static const shaders::GlslFile files[] = {
-      {"debris_hash.glsl", debrisglsl::debris_hash},
-      {"debris_reach.glsl", debrisglsl::debris_reach},
-  };
-  return files;
-}
-
-std::string JoinDebrisSource(std::string_view name, std::string_view shader,
-                             std::span<const shaders::GlslFile> library, std::string_view defines) {
-  shaders::JoinedGlsl joined = shaders::WithNeeds(name, shader, library);
+std::string JoinDebrisSource(std::string_view name, std::string_view shader, std::string_view defines) {
+  shaders::JoinedGlsl joined = shaders::PassShaderWithNeeds(name, shader, defines);
   if (!joined.Ok()) return std::string(kVersionLine) + "#error " + joined.error + "\n";
-  std::string& text = joined.text;
-  std::size_t afterVersion = 0;
-  if (text.starts_with("#version")) {
-    if (text.find('\n') == std::string::npos) text += '\n';
-    afterVersion = text.find('\n') + 1;
-  }
-  text.insert(afterVersion, defines);
   return std::move(joined.text);
 }
 
 std::array<std::string, kDebrisPassCount> DebrisPassSources() {
-  return {JoinDebrisSource("debris_sim.glsl", debrisglsl::debris_sim, DebrisLibrary()),
-          JoinDebrisSource("debris_atlas.glsl", debrisglsl::debris_atlas, DebrisLibrary()),
-          JoinDebrisSource("debris_bounds.glsl", debrisglsl::debris_bounds, DebrisLibrary()),
-          JoinDebrisSource("debris_tiles.glsl", debrisglsl::debris_tiles, DebrisLibrary()),
-          JoinDebrisSource("debris_copy.glsl", debrisglsl::debris_copy, DebrisLibrary())};
+  return {JoinDebrisSource("debris_sim.glsl", debrisglsl::debris_sim),
+          JoinDebrisSource("debris_atlas.glsl", debrisglsl::debris_atlas),
+          JoinDebrisSource("debris_bounds.glsl", debrisglsl::debris_bounds),
+          JoinDebrisSource("debris_tiles.glsl", debrisglsl::debris_tiles),
+          JoinDebrisSource("debris_copy.glsl", debrisglsl::debris_copy)};
 }
 
 std::string DebrisTileVertexSource(bool copy) {
-  return JoinDebrisSource("debris_render_vertex.glsl", debrisglsl::debris_render_vertex, DebrisLibrary(),
+  return JoinDebrisSource("debris_render_vertex.glsl", debrisglsl::debris_render_vertex,
                           copy ? "#define COPY 1\n" : "#define COPY 0\n");
 }
 
@@ -60,7 +45,7 @@ std::string DebrisRenderSource(int shape, RenderSwitches switches) {
   const std::string defines = "#define SHAPE " + std::to_string(std::clamp(shape, 0, 8)) + "\n" +
                               flag("FLUTTER", switches.flutter) + flag("SNAP", switches.snap) +
                               flag("LIT", switches.lit);
-  return JoinDebrisSource("debris_render.glsl", debrisglsl::debris_render, DebrisLibrary(), defines);
+  return JoinDebrisSource("debris_render.glsl", debrisglsl::debris_render, defines);
 }
 
 }  // namespace fx

@@ -1,10 +1,10 @@
 // The fragment sources of the debris programs, each used with the pass
 // vertex shader. A pass file names the debris library files it needs
-// (debris_hash.glsl, debris_reach.glsl) on its needs line; joining puts each
-// needed file in once, after the #version line, so nothing here has to know
-// their order. A joined source keeps its needs line, but no longer second,
-// so building it as a pass program joins nothing more from the common
-// library.
+// (debris_hash.glsl, debris_reach.glsl) on its needs line; the one joiner
+// (fx/shaders) puts each needed file in once, after the #version line and
+// the defines, from the one registry, so nothing here has to know their
+// order. A joined source states no needs, so building it as a pass program
+// joins nothing more.
 //
 // A need that cannot be met (a file missing from the library, needs in a
 // circle) gives a source of the #version line and one #error line naming the
@@ -13,24 +13,17 @@
 #pragma once
 
 #include "fx/debris/Materials.h"
-#include "fx/shaders/GlslNeeds.h"
 
 #include <array>
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace fx {
 
-// debris_hash.glsl and debris_reach.glsl, by the names needs lines use.
-std::span<const shaders::GlslFile> DebrisLibrary();
-
-// `shader` with what it needs from `library` joined in; `defines` (whole
-// lines) go right after the #version line, ahead of the joined files, so
-// that they can steer them too.
-std::string JoinDebrisSource(std::string_view name, std::string_view shader,
-                             std::span<const shaders::GlslFile> library, std::string_view defines = {});
+// `shader` joined with `defines` and what it needs (shaders::PassShaderWithNeeds),
+// or the #version line and one #error line when a need cannot be met.
+std::string JoinDebrisSource(std::string_view name, std::string_view shader, std::string_view defines = {});
 
 // The fragment sources of the passes, by position in DebrisPassSources().
 enum DebrisPass : std::size_t { kSimulationPass, kAtlasPass, kBoundsPass, kTilesPass, kCopyPass, kDebrisPassCount };

@@ -10,7 +10,7 @@ namespace {
 // Columns: mG mTau mInherit mPop mSpin mFlutA mFlutW mStretch mExpand mTwinkle
 // mAdditive mLife mSizeMin mSizeMax mSpawn mDrip mQuant mTurb mShape mSizeBy
 // mRest mFric mCollide.
-constexpr std::array<MaterialRow, kMaterialRows> kTable{{
+constexpr auto kTable = std::to_array<MaterialRow>({
     // Fragment
     {0.03f, 0.3f, 2.0f, 0.13f, 3.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.8f, 0.012f, 0.034f, 1.0f, 0.0f, 0.0f,
      0.0f, 0, 0.3f, 0.25f, 0.4f, 1.0f},
@@ -41,7 +41,8 @@ constexpr std::array<MaterialRow, kMaterialRows> kTable{{
     // Digital
     {3.0f, 0.6f, 1.0f, 0.12f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.2f, 0.008f, 0.02f, 1.2f, 0.0f, 1.0f,
      0.0f, 8, 0.5f, 0.3f, 0.3f, 1.0f},
-}};
+});
+static_assert(kTable.size() == kMaterialRows, "one row for each material label");
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // switches the floor.
 #pragma once
 
+#include "fx/gpu/FrameParams.h"
+
 #include <array>
 
 namespace fx {
@@ -15,8 +17,8 @@ struct MaterialRow {
   float mSizeBy, mRest, mFric, mCollide;
 };
 
-inline constexpr int kMaterialRows = 10;
-// Option indices: 0 "None", 1 "Auto", 2.. the rows in table order.
+// kMaterialRows (fx/gpu/FrameParams.h) counts the "Material" labels that
+// name rows. Option indices: 0 "None", 1 "Auto", 2.. the rows in table order.
 inline constexpr int kMaterialNone = 0;
 inline constexpr int kMaterialAuto = 1;
 
@@ -24,7 +26,7 @@ const std::array<MaterialRow, kMaterialRows>& MaterialTable();
 
 // The table row for a "Material" value: the nearest option index (halves away
 // from zero); "Auto" is the effect's own row. Returns -1 for "None" and for a
-// value that is not finite. Rows are clamped to 0..9, so any other value,
+// value that is not finite. Rows are clamped to the table, so any other value,
 // however large or negative, names a real row.
 int ResolveMaterialRow(float materialValue, int autoMaterial);
 

@@ -65,27 +65,27 @@ void FieldSet::ReleaseTargets() {
   rows_ = 0;
 }
 
-void FieldSet::Prepare(FrameContext& ctx) {
+FieldSet::FrameFields FieldSet::Prepare(const FrameContext& ctx) {
+  FrameFields fields;
   // The stabilisation and motion passes run on the previous frame's step;
   // physics and everything after the fields on this one. Host time does not
   // change within a call, so both are known before any pass.
-  ctx.previousStep = frameStep_;
+  fields.previousStep = frameStep_;
   frameStep_ = fx::FrameStep(lastFrameTime_, ctx.hostTime);
   lastFrameTime_ = ctx.hostTime;
-  ctx.frameStep = frameStep_;
+  fields.frameStep = frameStep_;
 
   plan_ = {};
   // Decided first and read by every temporal pass of the frame.
   plan_.cuts = cuts_.CanRun();
-  ctx.restartState = plan_.cuts ? cuts_.NextStateTexture() : cuts_.StateTexture();
-  plan_.keep = KeepFactor(ctx.params.edgeSmooth, ctx.previousStep);
-  plan_.decay = DecayFactor(ctx.params.motionDecay, ctx.previousStep);
-  ctx.currentInput = ctx.hostInput;
-  PlanStab(ctx);
+  fields.restartState = plan_.cuts ? cuts_.NextStateTexture() : cuts_.StateTexture();
+  plan_.keep = KeepFactor(ctx.params.edgeSmooth, fields.previousStep);
+  plan_.decay = DecayFactor(ctx.params.motionDecay, fields.previousStep);
+  fields.currentInput = PlanStab(ctx);
 
   // Each pass below writes the other member of its pair, which is the
   // newest once it has run.
-  ctx.maskField = fieldStabilisation_.NextTexture();
+  fields.maskField = fieldStabilisation_.NextTexture();
   // Nothing but the effect and the debris reads the motion field (debris
   // runs with any material but None, whose value rounds to 0, and some
   // amount); a frame no reader can see skips it, and its history restarts
@@ -97,21 +97,22 @@ void FieldSet::Prepare(FrameContext& ctx) {
   plan_.motion = frameworkMotion_ && motion_.CanRun() && motionWanted;
   plan_.restartMotion = plan_.motion && motionSkipped_;
   motionSkipped_ = frameworkMotion_ && !plan_.motion;
-  ctx.motionField = !frameworkMotion_ ? 0u : plan_.motion ? motion_.NextTexture() : motion_.NewestTexture();
-  ctx.physField = physics_.CanRun() ? physics_.NextPhysTexture() : physics_.PhysTexture();
-  ctx.revealField = !frameworkMotion_ ? 0u : plan_.reveal ? reveal_.NextTexture() : reveal_.NewestTexture();
+  fields.motionField = !frameworkMotion_ ? 0u : plan_.motion ? motion_.NextTexture() : motion_.NewestTexture();
+  fields.physField = physics_.CanRun() ? physics_.NextPhysTexture() : physics_.PhysTexture();
+  fields.revealField = !frameworkMotion_ ? 0u : plan_.reveal ? reveal_.NextTexture() : reveal_.NewestTexture();
   plan_.inertia = ctx.bigOutput && ctx.params.inertia > 0.0f && physics_.HasInertiaField();
-  ctx.inertiaField = genericInertia_ && ctx.bigOutput ? physics_.InertiaTexture() : 0u;
+  fields.inertiaField = genericInertia_ && ctx.bigOutput ? physics_.InertiaTexture() : 0u;
+  return fields;
 }
 
-void FieldSet::PlanStab(FrameContext& ctx) {
+GLuint FieldSet::PlanStab(const FrameContext& ctx) {
   const FrameParams& params = ctx.params;
   const bool revealActive = frameworkMotion_ && params.motionMode > 0.5f && params.motion > 0.001f;
   const bool runs = (params.scope >= 0.5f && params.edgeSmooth > 0.001f) || revealActive;
   if (!runs) {
     stabilisationRanLastFrame_ = false;
     revealRanLastFrame_ = false;
-    return;
+    return ctx.hostInput;
   }
   if (!stabilisationRanLastFrame_) {
     inputStabilisation_.Restart();
@@ -131,13 +132,13 @@ void FieldSet::PlanStab(FrameContext& ctx) {
   }
   const auto targets = inputStabilisation_.EnsureTargets(width, height);
   if (targets != InputStabilisation::Targets::Ready) reveal_.DropTargets();
-  if (targets == InputStabilisation::Targets::Failed) return;
+  if (targets == InputStabilisation::Targets::Failed) return ctx.hostInput;
 
   plan_.stabilise = true;
   plan_.reveal = revealActive && reveal_.Prepare(width, height);
   plan_.stabWidth = width;
   plan_.stabHeight = height;
-  ctx.currentInput = inputStabilisation_.NextTexture();
+  return inputStabilisation_.NextTexture();
 }
 
 bool FieldSet::RunStab(const FrameContext& ctx) {
@@ -164,12 +165,8 @@ void FieldSet::RunFields(const FrameContext& ctx) {
   fieldStabilisation_.Run(ctx, mask_.Raw().Texture(), fieldAmin);
   if (plan_.restartMotion) motion_.Restart();
   if (plan_.motion) motion_.Run(ctx, {ctx.params.motionSens, plan_.decay});
-  physics_.Run(ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, quad);
-  if (plan_.inertia) {
-    const float aspYX = static_cast<float>(ctx.hostViewport.height) /
-                        static_cast<float>(std::max(ctx.hostViewport.width, 1));
-    physics_.RunInertia(ctx, aspYX, quad);
-  }
+  physics_.Run(ctx);
+  if (plan_.inertia) physics_.RunInertia(ctx);
 }
 
 }  // namespace fx

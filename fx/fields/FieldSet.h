@@ -7,7 +7,9 @@
 // this order each frame:
 //   EnsureTargets(rows)  - false: the frame fails (nothing drawn)
 //   Prepare(ctx)         - decides the frame's passes, makes what they need
-//                          and fills the context's textures and frame steps
+//                          and answers the frame's textures and steps, which
+//                          the context is built with (it reads the context
+//                          built so far and never writes it)
 //   RunStab(ctx), RunFields(ctx)
 // Compile failures at Init() fail the GL set-up; a lazily compiled program
 // that fails (reveal history) only skips its pass until Release().
@@ -37,11 +39,24 @@ class FieldSet {
   // a partial failure releases everything and records no grid. A re-made
   // grid restarts the frame-step clock.
   bool EnsureTargets(int rows);
-  // Reads the context's geometry and parameters, steps the frame-step clock
-  // and fills currentInput, the field textures, frameStep and previousStep.
+  // What a frame's fields are, decided before any pass runs: each texture
+  // names what the passes write this frame (FrameContext says what each is).
+  struct FrameFields {
+    float frameStep = 1.0f / 60.0f;
+    float previousStep = 1.0f / 60.0f;
+    GLuint restartState = 0;
+    GLuint currentInput = 0;
+    GLuint maskField = 0;
+    GLuint motionField = 0;
+    GLuint physField = 0;
+    GLuint revealField = 0;
+    GLuint inertiaField = 0;
+  };
+  // Reads the context's input, geometry, clocks and parameters (everything
+  // but what it answers), steps the frame-step clock and plans the passes.
   // Makes the stabilisation and reveal targets when needed (no drawing but
   // their clears).
-  void Prepare(FrameContext& ctx);
+  FrameFields Prepare(const FrameContext& ctx);
   // True when it drew (the viewport is then left at a target's size).
   bool RunStab(const FrameContext& ctx);
   // Whether RunStab draws this frame (known once Prepare has run).
@@ -64,7 +79,9 @@ class FieldSet {
     bool restartMotion = false;
     bool inertia = false;
   };
-  void PlanStab(FrameContext& ctx);
+  // The input every pass after stabilisation reads: the stabilised one when
+  // that pass runs this frame, else the host's.
+  GLuint PlanStab(const FrameContext& ctx);
   void ReleaseTargets();
 
   bool frameworkMotion_ = false;

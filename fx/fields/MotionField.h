@@ -3,8 +3,7 @@
 #pragma once
 
 #include "fx/gpu/FrameContext.h"
-#include "fx/gpu/PassProgram.h"
-#include "fx/gpu/PingPong.h"
+#include "fx/gpu/TemporalPass.h"
 
 namespace fx {
 
@@ -18,24 +17,22 @@ class MotionField {
   bool Compile();
   // Makes and clears both members and restarts the warm-up.
   bool MakeTargets(int rows);
-  void ReleaseTargets();
-  void ReleaseGL();
-  bool HasTargets() const;
+  void ReleaseTargets() { pass_.ReleaseTargets(); }
+  void ReleaseGL() { pass_.ReleaseGL(); }
+  bool HasTargets() const { return pass_.HasTargets(); }
   // Clears both members and restarts the warm-up, as new targets would be.
-  void Restart();
+  void Restart() { pass_.Clear(); }
 
   // The context's current input and the newest member → other member;
   // flips, steps the warm-up.
   void Run(const FrameContext& frame, const MotionInputs& inputs);
-  GLuint NewestTexture() const { return pair_.Newest().Texture(); }
+  GLuint NewestTexture() const { return pass_.NewestTexture(); }
   // Whether Run() draws, and the texture it writes (newest after it).
-  bool CanRun() const { return HasTargets() && program_.IsReady(); }
-  GLuint NextTexture() const { return pair_.Other().Texture(); }
+  bool CanRun() const { return pass_.CanRun(); }
+  GLuint NextTexture() const { return pass_.NextTexture(); }
 
  private:
-  PassProgram program_;
-  PingPongPair pair_;
-  WarmUp warmUp_;
+  TemporalPass pass_;
 };
 
 }  // namespace fx

@@ -2,11 +2,12 @@
 
 #include "fx/gpu/FrameGeometry.h"
 #include "fx/gpu/Pass.h"
+#include "fx/shaders/ShaderLibrary.h"
 #include "kyvi_fx_glsl.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 
 namespace fx {
 namespace {
@@ -44,19 +45,10 @@ ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTa
   return framebuffer;
 }
 
-// A pass's text with `defines` and the spring's step joined in after its
-// #version and needs lines. Built once, when the programs are compiled; a
-// text without those two lines comes back as it is and fails to build.
-std::string WithSpringStep(std::string_view pass, std::string_view defines) {
-  const std::size_t first = pass.find('\n');
-  const std::size_t second = first == std::string_view::npos ? first : pass.find('\n', first + 1);
-  if (second == std::string_view::npos) return std::string(pass);
-  std::string text(pass.substr(0, second + 1));
-  text += defines;
-  text += fieldsglsl::physics_spring_step;
-  text += '\n';
-  text += pass.substr(second + 1);
-  return text;
+// The physics pass built to step the spring itself; empty (and so failing to
+// build) if its needs cannot be joined.
+std::string SteppingPhysicsSource() {
+  return shaders::PassShaderWithNeeds("physics.glsl", fieldsglsl::physics, "#define FX_STEP_SPRING 1\n").text;
 }
 
 }  // namespace
@@ -65,11 +57,11 @@ bool PhysicsField::CompilePhysics() {
   return physicsProgram_.Compile(fieldsglsl::physics,
                                  {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
                                  {"fieldTexel", "dt", "warm", "texelAspect"}) &&
-         physicsSpringProgram_.Compile(WithSpringStep(fieldsglsl::physics, "#define FX_STEP_SPRING 1\n"),
+         physicsSpringProgram_.Compile(SteppingPhysicsSource(),
                                        {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
                                        {"fieldTexel", "dt", "warm", "texelAspect", "inertia"}) &&
          driveProgram_.Compile(fieldsglsl::physics_drive, {"motionTex", "fieldTex"}, {"fieldTexel"}) &&
-         springProgram_.Compile(WithSpringStep(fieldsglsl::physics_spring, ""),
+         springProgram_.Compile(fieldsglsl::physics_spring,
                                 {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
                                 {"dt", "warm", "inertia"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
@@ -179,12 +171,11 @@ bool PhysicsField::CanRun() const {
          coarseProgram_.IsReady();
 }
 
-void PhysicsField::Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
-                       const ffgl::ScreenQuad& quad) {
+void PhysicsField::Run(const FrameContext& ctx) {
   // Targets that could not be made are never drawn into.
-  if (!CanRun()) return;
+  if (!CanRun() || !ctx.quad) return;
   const int other = 1 - newest_;
-  Solve(other, frame, stabilisedMask, frameStep, inertia, quad);
+  Solve(other, ctx, ctx.maskField, ctx.frameStep, ctx.params.inertia, *ctx.quad);
   newest_ = other;
   warmUp_.Step();
 }
@@ -250,9 +241,11 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
                       });
 }
 
-void PhysicsField::RunInertia(const FrameContext& /*frame*/, float aspYX, const ffgl::ScreenQuad& quad) {
-  if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady()) return;
-  inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, quad,
+void PhysicsField::RunInertia(const FrameContext& ctx) {
+  if (!inertiaField_.IsValid() || !phys_[newest_].IsValid() || !inertiaProgram_.IsReady() || !ctx.quad) return;
+  const float aspYX =
+      static_cast<float>(ctx.hostViewport.height) / static_cast<float>(std::max(ctx.hostViewport.width, 1));
+  inertiaProgram_.Draw(inertiaField_, {phys_[newest_].Texture()}, *ctx.quad,
                        [&] { inertiaProgram_.Set1f(kAspYX, aspYX); });
 }
 

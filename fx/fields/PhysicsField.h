@@ -37,14 +37,13 @@ class PhysicsField {
   bool HasTargets() const;
   bool HasInertiaField() const { return inertiaField_.IsValid(); }
 
-  // One solve into the other members of both pairs from the newest ones;
-  // then one flip and one warm-up step. Does nothing without targets or
-  // programs.
-  void Run(const FrameContext& frame, GLuint stabilisedMask, float frameStep, float inertia,
-           const ffgl::ScreenQuad& quad);
-  // Nine-tap low-pass of the newest displacement into the inertia field;
-  // aspYX = host viewport height / max(width, 1).
-  void RunInertia(const FrameContext& frame, float aspYX, const ffgl::ScreenQuad& quad);
+  // One solve into the other members of both pairs from the newest ones,
+  // from the frame's stabilised mask field, step and "Inertia"; then one
+  // flip and one warm-up step. Does nothing without targets or programs.
+  void Run(const FrameContext& ctx);
+  // Nine-tap low-pass of the newest displacement into the inertia field,
+  // at the host viewport's aspect.
+  void RunInertia(const FrameContext& ctx);
 
   GLuint PhysTexture() const { return phys_[newest_].Texture(); }
   // Whether Run() draws, and the displacement it writes (newest after it).

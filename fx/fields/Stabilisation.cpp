@@ -11,18 +11,18 @@ enum Uniform : std::size_t { kAmin, kWarm };
 }  // namespace
 
 bool InputStabilisation::Compile() {
-  return program_.Compile(fieldsglsl::stabilise_input, {"inputTexture", "prevTex", "restartTex"}, {"amin", "warm"});
+  return pass_.Compile(fieldsglsl::stabilise_input, {"inputTexture", "prevTex", "restartTex"}, {"amin", "warm"},
+                       kWarm);
 }
 
 void InputStabilisation::ReleaseGL() {
   ReleaseTargets();
-  program_.Release();
+  pass_.ReleaseGL();
 }
 
 InputStabilisation::Targets InputStabilisation::EnsureTargets(GLuint width, GLuint height) {
-  if (width == width_ && height == height_ && pair_.First().IsValid()) return Targets::Ready;
-  warmUp_.Restart();
-  if (!pair_.Make(width, height, GL_RGBA8)) {
+  if (width == width_ && height == height_ && pass_.HasTargets()) return Targets::Ready;
+  if (!pass_.Make(width, height, GL_RGBA8)) {
     width_ = height_ = 0;
     return Targets::Failed;
   }
@@ -32,42 +32,24 @@ InputStabilisation::Targets InputStabilisation::EnsureTargets(GLuint width, GLui
 }
 
 void InputStabilisation::ReleaseTargets() {
-  pair_.Release();
+  pass_.ReleaseTargets();
   width_ = height_ = 0;
 }
 
 void InputStabilisation::Run(const FrameContext& ctx, float amin) {
-  program_.Draw(pair_.Other(), {ctx.hostInput, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
-    program_.Set1f(kAmin, amin);
-    program_.Set1f(kWarm, warmUp_.Warm());
-  });
-  pair_.Flip();
-  warmUp_.Step();
+  pass_.Run(ctx, ctx.hostInput, [&](PassProgram& program) { program.Set1f(kAmin, amin); });
 }
 
 bool FieldStabilisation::Compile() {
-  return program_.Compile(fieldsglsl::stabilise_field, {"curTex", "prevTex", "restartTex"}, {"amin", "warm"});
+  return pass_.Compile(fieldsglsl::stabilise_field, {"curTex", "prevTex", "restartTex"}, {"amin", "warm"}, kWarm);
 }
 
 bool FieldStabilisation::MakeTargets(int rows) {
-  warmUp_.Restart();
-  return pair_.Make(kFieldColumns, static_cast<GLuint>(rows), GL_RGBA16F);
-}
-
-void FieldStabilisation::ReleaseTargets() { pair_.Release(); }
-
-void FieldStabilisation::ReleaseGL() {
-  ReleaseTargets();
-  program_.Release();
+  return pass_.Make(kFieldColumns, static_cast<GLuint>(rows), GL_RGBA16F);
 }
 
 void FieldStabilisation::Run(const FrameContext& ctx, GLuint rawMaskField, float amin) {
-  program_.Draw(pair_.Other(), {rawMaskField, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
-    program_.Set1f(kAmin, amin);
-    program_.Set1f(kWarm, warmUp_.Warm());
-  });
-  pair_.Flip();
-  warmUp_.Step();
+  pass_.Run(ctx, rawMaskField, [&](PassProgram& program) { program.Set1f(kAmin, amin); });
 }
 
 }  // namespace fx

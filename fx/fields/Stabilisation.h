@@ -4,8 +4,7 @@
 #pragma once
 
 #include "fx/gpu/FrameContext.h"
-#include "fx/gpu/PassProgram.h"
-#include "fx/gpu/PingPong.h"
+#include "fx/gpu/TemporalPass.h"
 
 namespace fx {
 
@@ -20,24 +19,22 @@ class InputStabilisation {
   // the recorded size is 0, so the next frame tries again from scratch.
   Targets EnsureTargets(GLuint width, GLuint height);
   void ReleaseTargets();
-  void Restart() { warmUp_.Restart(); }
+  void Restart() { pass_.Restart(); }
 
   // The context's host input → other member (the newest becomes this frame's
   // input); amin is the least share of a change taken in one frame.
   void Run(const FrameContext& ctx, float amin);
 
-  GLuint NewestTexture() const { return pair_.Newest().Texture(); }
+  GLuint NewestTexture() const { return pass_.NewestTexture(); }
   // The member Run() writes (the newest after it).
-  GLuint NextTexture() const { return pair_.Other().Texture(); }
-  GLuint PreviousTexture() { return pair_.Other().Texture(); }
+  GLuint NextTexture() const { return pass_.NextTexture(); }
+  GLuint PreviousTexture() { return pass_.NextTexture(); }
   GLuint Width() const { return width_; }
   GLuint Height() const { return height_; }
-  int WarmCounter() const { return warmUp_.Counter(); }
+  int WarmCounter() const { return pass_.WarmCounter(); }
 
  private:
-  PassProgram program_;
-  PingPongPair pair_;
-  WarmUp warmUp_;
+  TemporalPass pass_;
   GLuint width_ = 0, height_ = 0;
 };
 
@@ -45,19 +42,17 @@ class FieldStabilisation {
  public:
   bool Compile();
   bool MakeTargets(int rows);
-  void ReleaseTargets();
-  void ReleaseGL();
-  bool HasTargets() const { return pair_.First().IsValid(); }
+  void ReleaseTargets() { pass_.ReleaseTargets(); }
+  void ReleaseGL() { pass_.ReleaseGL(); }
+  bool HasTargets() const { return pass_.HasTargets(); }
 
   // Raw mask field + newest stabilised → other member; flips, steps warm-up.
   void Run(const FrameContext& ctx, GLuint rawMaskField, float amin);
-  GLuint NewestTexture() const { return pair_.Newest().Texture(); }
-  GLuint NextTexture() const { return pair_.Other().Texture(); }
+  GLuint NewestTexture() const { return pass_.NewestTexture(); }
+  GLuint NextTexture() const { return pass_.NextTexture(); }
 
  private:
-  PassProgram program_;
-  PingPongPair pair_;
-  WarmUp warmUp_;
+  TemporalPass pass_;
 };
 
 }  // namespace fx

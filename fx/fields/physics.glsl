@@ -1,5 +1,5 @@
 #version 410 core
-// needs: temporal_restart.glsl
+// needs: temporal_restart.glsl physics_spring_step.glsl
 // Body motion physics on the field grid, all but the spring's step, which
 // the spring pass takes from these two targets (full floats):
 //   target 0: this frame's body velocity (rg, uv per second) and the
@@ -11,7 +11,7 @@
 // step; the velocity and the spring state are carried with the body (read
 // where that piece of body was a frame ago), so steady motion leaves the
 // spring at rest and only starts and stops drive it.
-// Built with FX_STEP_SPRING (and fxSpringStep joined in before this text),
+// Built with FX_STEP_SPRING,
 // the pass steps the spring itself, driven by this piece's acceleration as
 // the spring pass is up to Inertia 1, and writes the physics pair's two
 // targets instead: the same texels, one pass and no intermediates fewer.

@@ -1,7 +1,6 @@
 #version 410 core
-// needs: temporal_restart.glsl
-// The spring's step as a pass of its own (fxSpringStep, joined in before this
-// text when the program is built), written with this frame's velocity to both
+// needs: temporal_restart.glsl physics_spring_step.glsl
+// The spring's step (fxSpringStep) as a pass of its own, written with this frame's velocity to both
 // targets of the physics pair at once:
 //   target 0 (physTex):  body velocity (rg, uv per second), spring displacement (ba, uv);
 //   target 1 (physVTex): spring velocity (rg, uv per second), this frame's soft mask (b) and luma (a).

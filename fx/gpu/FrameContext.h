@@ -11,7 +11,7 @@
 #include "ffgl/ProgramUniforms.h"
 #include "ffgl/ScreenQuad.h"
 #include "fx/gpu/FrameGeometry.h"
-
+#include "fx/gpu/FrameParams.h"
 
 namespace fx {
 
@@ -19,22 +19,6 @@ namespace fx {
 // start to the next group's start.
 enum class PassGroup { Stab, Fields, Hist, Pre, State, Main, Blit, Debris };
 inline constexpr int kPassGroupCount = 8;
-
-// The framework's common parameters, read once per frame.
-struct FrameParams {
-  float scope = 0.0f;
-  float maskSource = 0.0f;
-  float lumaKey = 0.12f;
-  float edgeSmooth = 0.0f;
-  float motionMode = 0.0f;
-  float motion = 0.0f;
-  float motionSens = 0.6f;
-  float motionDecay = 0.92f;
-  float inertia = 1.0f;
-  float debris = 0.0f;
-  float material = 0.0f;
-  float renderScale = 0.0f;
-};
 
 struct Viewport {
   GLint x = 0, y = 0, width = 0, height = 0;
@@ -89,7 +73,7 @@ struct FrameContext {
   // What setup() decided, and the frame's parameter values.
   bool frameworkMotion = false;
   bool genericInertia = false;
-  FrameParams params;
+  FrameParams params = DefaultFrameParams();
   // The instance's whole parameter table (for per-program parameter
   // uniforms) and the full-screen quad every pass draws.
   const ffgl::ParamTable* paramTable = nullptr;

@@ -20,14 +20,4 @@ bool CompilePassProgram(ffgl::ShaderProgram& program, std::string_view fragmentS
 
 std::string_view PlainCopyFragmentShader() { return fxglsl::plain_copy; }
 
-void SetSamplerUnit(ffgl::ShaderProgram& program, std::string_view sampler, GLint unit) {
-  const GLint location = program.Location(sampler);
-  if (location < 0) return;
-  GLint previous = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-  program.Use();
-  glUniform1i(location, unit);
-  glUseProgram(static_cast<GLuint>(previous));
-}
-
 }  // namespace fx

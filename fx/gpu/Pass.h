@@ -91,6 +91,8 @@ void DrawPass(const RenderTarget& target, const ffgl::ShaderProgram& program,
 }
 
 // Sets a sampler uniform to its unit once, after linking (programs keep it).
-void SetSamplerUnit(ffgl::ShaderProgram& program, std::string_view sampler, GLint unit);
+inline void SetSamplerUnit(ffgl::ShaderProgram& program, std::string_view sampler, GLint unit) {
+  program.SetSamplerUnit(sampler, unit);
+}
 
 }  // namespace fx

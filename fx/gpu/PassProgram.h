@@ -15,10 +15,10 @@
 #include "ffgl/ShaderProgram.h"
 #include "fx/gpu/Pass.h"
 #include "fx/gpu/TextureUnits.h"
+#include "fx/gpu/UniformSet.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -29,7 +29,7 @@ namespace fx {
 class PassProgram {
  public:
   static constexpr std::size_t kMaxSamplers = 8;
-  static constexpr std::size_t kMaxUniforms = 24;
+  static constexpr std::size_t kMaxUniforms = UniformSet::kMaxUniforms;
   static_assert(kMaxSamplers <= units::kHighest + 1, "pass inputs stay on the units a frame restores");
 
   // A program whose vertex shader makes its vertices itself passes that
@@ -42,16 +42,15 @@ class PassProgram {
   const ffgl::ShaderProgram& Program() const { return program_; }
 
   // Location of the uniform declared at `index`; -1 past the declared ones.
-  GLint operator[](std::size_t index) const { return index < kMaxUniforms ? locations_[index] : -1; }
+  GLint operator[](std::size_t index) const { return uniforms_[index]; }
 
   // Value uploads for the uniform declared at `index`, with this program
-  // current (inside a Draw's uniform setter). A program keeps its uniforms,
-  // so a value equal to the one it last received there makes no GL call
-  // (unless another user of the same shared program has sent values since).
-  // Past the declared uniforms, or for one the compiler removed, nothing.
-  void Set1f(std::size_t index, float x);
-  void Set2f(std::size_t index, float x, float y);
-  void Set1i(std::size_t index, int x);
+  // current (inside a Draw's uniform setter), as UniformSet sends them: a
+  // value equal to the one the uniform last received from here makes no GL
+  // call. Past the declared uniforms, or for one the compiler removed, nothing.
+  void Set1f(std::size_t index, float x) { uniforms_.Set1f(index, x); }
+  void Set2f(std::size_t index, float x, float y) { uniforms_.Set2f(index, x, y); }
+  void Set1i(std::size_t index, int x) { uniforms_.Set1i(index, x); }
 
   // DrawPass with textures[i] on the unit of declared sampler i; textures
   // past the declared samplers are ignored.
@@ -83,22 +82,7 @@ class PassProgram {
  private:
   ffgl::ShaderProgram program_;
   std::size_t samplerCount_ = 0;
-  std::array<GLint, kMaxUniforms> locations_ = NoLocations();
-  // What each uniform last received, bit for bit, and of which kind (0 for
-  // nothing sent since the link).
-  struct Sent {
-    int kind = 0;
-    std::array<std::uint32_t, 2> bits{};
-  };
-  std::array<Sent, kMaxUniforms> sent_{};
-  // Whether the value differs from what the uniform holds; records it.
-  bool Changed(std::size_t index, int kind, std::uint32_t first, std::uint32_t second);
-
-  static constexpr std::array<GLint, kMaxUniforms> NoLocations() {
-    std::array<GLint, kMaxUniforms> locations{};
-    locations.fill(-1);
-    return locations;
-  }
+  UniformSet uniforms_;
 };
 
 }  // namespace fx

@@ -42,7 +42,6 @@ bool RenderTarget::Create(GLuint width, GLuint height, GLenum internalFormat) {
 
 void RenderTarget::Drop() {
   framebuffer_.Drop();
-  renderbuffer_.Drop();
   texture_.Drop();
   width_ = height_ = 0;
   internalFormat_ = 0;
@@ -52,7 +51,6 @@ void RenderTarget::Release() {
   width_ = 0;
   height_ = 0;
   framebuffer_.Release();
-  renderbuffer_.Release();
   texture_.Release();
 }
 

@@ -39,7 +39,6 @@ class RenderTarget {
   GLuint height_ = 0;
   GLenum internalFormat_ = 0;
   ffgl::Framebuffer framebuffer_;
-  ffgl::Renderbuffer renderbuffer_;  // never made here; part of the record all the same
   ffgl::Texture texture_;
 };
 

@@ -14,10 +14,9 @@
 namespace fx {
 
 // GL set-up (the instance's Init). The main program is linked and every
-// sampler of the texture-unit table is already set on it; a subsystem
-// caches the locations of its own main-program uniforms here.
+// sampler of the texture-unit table is already set on it; what a subsystem
+// sends the main program goes through its frame block (FrameUniforms).
 struct SubsystemSetup {
-  ffgl::ShaderProgram* mainProgram = nullptr;
   const ffgl::ParamTable* paramTable = nullptr;
   FFGLViewportStruct viewport{0, 0, 0, 0};  // given at GL set-up
   bool frameworkMotion = false;

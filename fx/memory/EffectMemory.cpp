@@ -4,6 +4,7 @@
 #include "fx/gpu/TextureUnits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fx {
 
@@ -14,18 +15,12 @@ void EffectMemory::Configure(const MemoryConfig& config) {
 }
 
 bool EffectMemory::Init(const SubsystemSetup& setup) {
-  if (!setup.paramTable || !setup.mainProgram) return false;
+  if (!setup.paramTable) return false;
   const ffgl::ParamTable& params = *setup.paramTable;
   if (config_.stateEnabled && !state_.Compile(config_.stateFragmentCode, params)) return false;
   if (config_.preEnabled && !pre_.Compile(config_.preFragmentCode, params)) return false;
   if (config_.echoCount > 0 && !echo_.Compile()) return false;
 
-  delay_ = nullptr;
-  for (const auto& param : params)
-    if (param->GetName() == "Delay") delay_ = param.get();
-  ffgl::ShaderProgram& main = *setup.mainProgram;
-  main_ = {main.Location("stateTexel"), main.Location("stateDt"), main.Location("echoAge"),
-           main.Location("echoCount"), main.Location("preTexel")};
   return true;
 }
 
@@ -33,14 +28,13 @@ void EffectMemory::Release() {
   state_.Release();
   pre_.Release();
   echo_.Release();
-  delay_ = nullptr;
-  main_ = {};
 }
 
 void EffectMemory::RunHistory(const FrameContext& ctx) {
   if (config_.echoCount <= 0) return;
-  const float delay = delay_ ? delay_->GetValue() : 0.0f;
-  const float interval = EchoInterval(delay_ ? &delay : nullptr, config_.echoInterval);
+  // NaN without the effect's own "Delay".
+  const float* delay = std::isnan(ctx.params.delay) ? nullptr : &ctx.params.delay;
+  const float interval = EchoInterval(delay, config_.echoInterval);
   echo_.Run(ctx, config_.echoCount, config_.echoScale, interval);
 }
 
@@ -54,7 +48,7 @@ void EffectMemory::RunState(const FrameContext& ctx) {
   state_.Run(ctx, config_.stateScale, config_.statePasses, PreInUse() ? pre_.Texture() : 0u, pre_.CurrentSize());
 }
 
-void EffectMemory::Bind(const FrameContext&) const {
+void EffectMemory::Bind(FrameUniforms& main) const {
   // A unit whose service is off holds no texture, so an effect that reads it
   // anyway gets the fixed empty read instead of whatever an earlier pass of
   // the frame left there (the frame's bindings are tracked, not reset per pass).
@@ -65,20 +59,20 @@ void EffectMemory::Bind(const FrameContext&) const {
   if (StateInUse()) {
     const Size size = state_.CurrentSize();
     BindTexture(units::kState, state_.LatestTexture());
-    glUniform2f(main_.stateTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
-    glUniform1f(main_.stateDt, state_.StepSeconds());
+    main.Set2f(kStateTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+    main.Set1f(kStateDt, state_.StepSeconds());
   }
   if (EchoInUse()) {
     for (int echo = 0; echo < EchoHistory::kMaxFrames; ++echo)
       BindTexture(units::kEcho0 + static_cast<GLuint>(echo), echo_.EchoTexture(echo));
     const auto& ages = echo_.Ages();
-    glUniform4f(main_.echoAge, ages[0], ages[1], ages[2], ages[3]);
-    glUniform1i(main_.echoCount, config_.echoCount);
+    main.Set4f(kEchoAge, ages[0], ages[1], ages[2], ages[3]);
+    main.Set1i(kEchoCount, config_.echoCount);
   }
   if (PreInUse()) {
     const Size size = pre_.CurrentSize();
     BindTexture(units::kPre, pre_.Texture());
-    glUniform2f(main_.preTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+    main.Set2f(kPreTexel, 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
   }
   // Inside a frame the tracked bindings put unit 0 back at the frame's end; a
   // raw switch here would leave them believing another unit is active.

@@ -15,6 +15,7 @@
 
 #include "ffgl/Params.h"
 #include "fx/gpu/FrameContext.h"
+#include "fx/gpu/FrameUniforms.h"
 #include "fx/gpu/Subsystem.h"
 #include "fx/memory/EchoHistory.h"
 #include "fx/memory/MemoryGeometry.h"
@@ -30,8 +31,9 @@ class EffectMemory {
   const MemoryConfig& Config() const { return config_; }
 
   // Builds, in this order and only for the services that are on, the state
-  // variant, the pre variant and the copy-scaled program, and finds the
-  // effect's "Delay" parameter (the echo interval when present).
+  // variant, the pre variant and the copy-scaled program. The effect's
+  // "Delay" parameter, when it has one, comes in the frame's parameters and
+  // is the echo interval.
   bool Init(const SubsystemSetup& setup);
   void Release();
 
@@ -45,9 +47,9 @@ class EffectMemory {
   bool HasState() const { return config_.stateEnabled; }
 
   // With the main program current: binds the textures of the services in
-  // use on their units and sends their uniforms. The frame empties the
-  // units after the draw.
-  void Bind(const FrameContext& ctx) const;
+  // use on their units and sends their uniforms through the main program's
+  // frame block. The frame empties the units after the draw.
+  void Bind(FrameUniforms& main) const;
 
   Size StateSize() const { return state_.CurrentSize(); }
   Size EchoSize() const { return echo_.CurrentSize(); }
@@ -62,10 +64,6 @@ class EffectMemory {
   StatePass state_;
   PrePass pre_;
   EchoHistory echo_;
-  const ffglqs::Param* delay_ = nullptr;
-  struct {
-    GLint stateTexel = -1, stateDt = -1, echoAge = -1, echoCount = -1, preTexel = -1;
-  } main_;
 };
 
 }  // namespace fx

@@ -7,16 +7,11 @@
 namespace fx {
 
 bool PrePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& params) {
-  if (!program_.Compile(fragmentCode, params)) return false;
-  ffgl::ShaderProgram& program = program_.Program();
-  at_ = {program.Location("maxUV"), program.Location("fieldTexel"), program.Location("beatClock"),
-         program.Location("preTexel"), program.Location("renderPixel")};
-  return true;
+  return program_.Compile(fragmentCode, params);
 }
 
 void PrePass::Release() {
   program_.Release();
-  at_ = {};
   target_.Release();
   size_ = {0, 0};
 }
@@ -40,15 +35,12 @@ void PrePass::Run(const FrameContext& ctx, float scale, int pixelCap, Size fixed
             {units::kMotionField, ctx.motionField},
             {units::kPhysField, ctx.physField}},
            *ctx.quad, [&] {
-             program_.SendKitUniforms(ctx, static_cast<float>(ctx.renderSize.width),
-                                      static_cast<float>(ctx.renderSize.height));
-             glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);
-             glUniform2f(at_.fieldTexel, ctx.texelX, ctx.texelY);
-             glUniform1f(at_.beatClock, ctx.beatClock);
              // Its resolution is the render size, whatever the pre size.
-             glUniform2f(at_.renderPixel, ctx.renderPixelX, ctx.renderPixelY);
-             glUniform2f(at_.preTexel, 1.0f / static_cast<float>(size_.width),
-                         1.0f / static_cast<float>(size_.height));
+             program_.SendFrameUniforms(ctx, static_cast<float>(ctx.renderSize.width),
+                                        static_cast<float>(ctx.renderSize.height));
+             FrameUniforms& block = program_.Frame();
+             block.Set2f(kRenderPixel, ctx.renderPixelX, ctx.renderPixelY);
+             block.Set2f(kPreTexel, 1.0f / static_cast<float>(size_.width), 1.0f / static_cast<float>(size_.height));
            });
 }
 

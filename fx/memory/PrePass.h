@@ -27,9 +27,6 @@ class PrePass {
 
  private:
   VariantProgram program_;
-  struct {
-    GLint maxUV = -1, fieldTexel = -1, beatClock = -1, preTexel = -1, renderPixel = -1;
-  } at_;
   RenderTarget target_;
   Size size_{0, 0};
 };

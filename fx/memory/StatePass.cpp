@@ -9,17 +9,11 @@
 namespace fx {
 
 bool StatePass::Compile(std::string_view fragmentCode, const ffgl::ParamTable& params) {
-  if (!program_.Compile(fragmentCode, params)) return false;
-  ffgl::ShaderProgram& program = program_.Program();
-  at_ = {program.Location("maxUV"),     program.Location("fieldTexel"), program.Location("beatClock"),
-         program.Location("stateIter"), program.Location("stateTexel"), program.Location("stateDt"),
-         program.Location("preTexel")};
-  return true;
+  return program_.Compile(fragmentCode, params);
 }
 
 void StatePass::Release() {
   program_.Release();
-  at_ = {};
   pair_.Release();
   size_ = {0, 0};
   lastTime_ = -1.0;
@@ -67,18 +61,16 @@ void StatePass::Run(const FrameContext& ctx, float scale, int passes, GLuint pre
               {units::kPhysField, ctx.physField},
               {units::kState, pair_.Newest().Texture()}},
              *ctx.quad, [&] {
-               glUniform1i(at_.stateIter, pass);
                // Its resolution is the output's own size, so renderPixel is
                // left unset: the library reads that as one output pixel.
-               program_.SendKitUniforms(ctx, static_cast<float>(ctx.hostViewport.width),
-                                        static_cast<float>(ctx.hostViewport.height));
-               glUniform2f(at_.maxUV, ctx.maxUVx, ctx.maxUVy);
-               glUniform2f(at_.fieldTexel, ctx.texelX, ctx.texelY);
-               glUniform1f(at_.beatClock, ctx.beatClock);
-               glUniform2f(at_.stateTexel, texelX, texelY);
-               glUniform1f(at_.stateDt, stateDt_);
+               program_.SendFrameUniforms(ctx, static_cast<float>(ctx.hostViewport.width),
+                                          static_cast<float>(ctx.hostViewport.height));
+               FrameUniforms& block = program_.Frame();
+               block.Set1i(kStateIter, pass);
+               block.Set2f(kStateTexel, texelX, texelY);
+               block.Set1f(kStateDt, stateDt_);
                if (withPre)
-                 glUniform2f(at_.preTexel, 1.0f / static_cast<float>(preSize.width),
+                 block.Set2f(kPreTexel, 1.0f / static_cast<float>(preSize.width),
                              1.0f / static_cast<float>(preSize.height));
              });
     pair_.Flip();

@@ -33,10 +33,6 @@ class StatePass {
 
  private:
   VariantProgram program_;
-  struct {
-    GLint maxUV = -1, fieldTexel = -1, beatClock = -1, stateIter = -1, stateTexel = -1, stateDt = -1,
-          preTexel = -1;
-  } at_;
   PingPongPair pair_;
   Size size_{0, 0};
   double lastTime_ = -1.0;

@@ -87,19 +87,29 @@ std::vector<std::string_view> NeedsOf(std::string_view text) {
   return names;
 }
 
-JoinedGlsl JoinLibrary(std::span<const GlslFile> library) {
+std::string_view AfterNeedsLine(std::string_view text) {
+  const std::size_t from = AfterVersion(text);
+  if (!Line(text, from).starts_with(kNeeds)) return text;
+  const std::size_t end = text.find('\n', from);
+  return end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+}
+
+JoinedGlsl JoinNeeds(std::string_view name, std::string_view text, std::span<const GlslFile> library) {
   Joiner joiner(library);
-  for (const GlslFile& file : library)
-    if (!joiner.Add(file.name, file.text, true)) break;
+  joiner.Add(name, text, false);
   return joiner.Result({}, {});
 }
 
-JoinedGlsl WithNeeds(std::string_view shaderName, std::string_view shader, std::span<const GlslFile> library) {
-  if (NeedsOf(shader).empty()) return {std::string(shader), {}};
+JoinedGlsl WithNeeds(std::string_view shaderName, std::string_view shader, std::span<const GlslFile> library,
+                     std::string_view defines) {
+  const std::size_t split = AfterVersion(shader);
+  std::string prefix(shader.substr(0, split));
+  if (!prefix.empty() && !prefix.ends_with('\n')) prefix += '\n';
+  prefix += defines;
+  if (NeedsOf(shader).empty()) return {prefix + std::string(shader.substr(split)), {}};
   Joiner joiner(library);
   joiner.Add(shaderName, shader, false);
-  const std::size_t split = AfterVersion(shader);
-  return joiner.Result(std::string(shader.substr(0, split)), shader.substr(split));
+  return joiner.Result(std::move(prefix), shader.substr(split));
 }
 
 }  // namespace fx::shaders

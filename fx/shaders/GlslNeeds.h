@@ -3,7 +3,8 @@
 // that is the file's first line, or its second when the first is the
 // #version line (pass shaders). A file without such a line needs nothing.
 // Joining puts every needed file in once, before the first file that needs
-// it, so no list elsewhere has to know the order.
+// it, so no list elsewhere has to know the order. This is the one joiner:
+// the effect programs' library, the framework passes and debris all use it.
 //
 // Failures are the library's own faults, found when the texts are joined
 // (when a program is assembled or a pass compiled, before any GL call): a
@@ -32,13 +33,21 @@ struct JoinedGlsl {
 // The names on the text's needs line, in their written order.
 std::vector<std::string_view> NeedsOf(std::string_view text);
 
-// Every file of `library`, each once and after everything it needs; files
-// that need nothing of each other keep their listed order.
-JoinedGlsl JoinLibrary(std::span<const GlslFile> library);
+// The text after its needs line (the whole text when it has none).
+std::string_view AfterNeedsLine(std::string_view text);
 
-// A shader of its own (a pass) with what it needs from `library` put in
-// right after its #version line (at its start when it has none). A shader
-// that needs nothing comes back unchanged.
-JoinedGlsl WithNeeds(std::string_view shaderName, std::string_view shader, std::span<const GlslFile> library);
+// What the text's needs line names from `library`, each file once and
+// after everything it needs; files that need nothing of each other keep
+// their order on the needs line. The text itself is not part of the result.
+JoinedGlsl JoinNeeds(std::string_view name, std::string_view text, std::span<const GlslFile> library);
+
+// A shader of its own (a pass) with `defines` (whole lines) and then what
+// it needs from `library` put in right after its #version line (at its start
+// when it has none), so the defines can steer the joined files too. A
+// shader that needs nothing gets only the defines. A joined text states no
+// needs any more (the first file put in needs nothing), so joining it again
+// changes nothing.
+JoinedGlsl WithNeeds(std::string_view shaderName, std::string_view shader, std::span<const GlslFile> library,
+                     std::string_view defines = {});
 
 }  // namespace fx::shaders

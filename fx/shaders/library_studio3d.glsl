@@ -3,13 +3,12 @@
 // field. View space: x right, y up, z towards the viewer. A normal is built
 // from a height gradient as normalize(-gradient * gain, 1).
 
-// Lights a straight colour as a volume: the soft and wide mask blurs form an
-// inflated body, the picture's luma adds fine relief on the person, and the
-// crisp silhouette lights the rim. Normalised so a flat surface keeps its
-// colour exactly.
-vec3 vol3D(vec3 col, vec2 uv, float amt)
+// The mask field at uv and its slopes across four field texels, which the
+// normals are built from: gB of the blurs (the large one mostly), gL of the
+// luma relief (on the person only), gM of the crisp mask.
+struct FieldSlopes { vec4 F; vec2 gB; vec2 gL; vec2 gM; };
+FieldSlopes fieldSlopes(vec2 uv)
 {
-    if (amt <= 0.001) return col;
     vec2 e = fieldTexel * 2.0;
     vec4 F = field(uv);
     vec4 fx1 = field(uv + vec2(e.x, 0.0));
@@ -20,7 +19,19 @@ vec3 vol3D(vec3 col, vec2 uv, float amt)
                    0.65 * fy1.b + 0.35 * fy1.g - 0.65 * fy0.b - 0.35 * fy0.g);
     vec2 gL = vec2(fx1.a - fx0.a, fy1.a - fy0.a) * (F.r >= 0.2 ? 1.0 : 0.0);
     vec2 gM = vec2(fx1.r - fx0.r, fy1.r - fy0.r);
-    vec3 N = normalize(vec3(-(gB * 7.0 + gM * 1.2 + gL * 1.8), 1.0));
+    return FieldSlopes(F, gB, gL, gM);
+}
+
+// Lights a straight colour as a volume: the soft and wide mask blurs form an
+// inflated body, the picture's luma adds fine relief on the person, and the
+// crisp silhouette lights the rim. Normalised so a flat surface keeps its
+// colour exactly.
+vec3 vol3D(vec3 col, vec2 uv, float amt)
+{
+    if (amt <= 0.001) return col;
+    FieldSlopes s = fieldSlopes(uv);
+    vec4 F = s.F;
+    vec3 N = normalize(vec3(-(s.gB * 7.0 + s.gM * 1.2 + s.gL * 1.8), 1.0));
 
     vec3 Ld = normalize(vec3(-0.45, 0.55, 0.7));
     vec3 H = normalize(Ld + vec3(0.0, 0.0, 1.0));
@@ -81,16 +92,9 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
 // tube of the effect's own colour, and a drop plus contact shadow.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
-    vec2 e = fieldTexel * 2.0;
-    vec4 F = field(uv);
-    vec4 fx1 = field(uv + vec2(e.x, 0.0));
-    vec4 fx0 = field(uv - vec2(e.x, 0.0));
-    vec4 fy1 = field(uv + vec2(0.0, e.y));
-    vec4 fy0 = field(uv - vec2(0.0, e.y));
-    vec2 gB = vec2(0.65 * fx1.b + 0.35 * fx1.g - 0.65 * fx0.b - 0.35 * fx0.g,
-                   0.65 * fy1.b + 0.35 * fy1.g - 0.65 * fy0.b - 0.35 * fy0.g);
-    vec2 gL = vec2(fx1.a - fx0.a, fy1.a - fy0.a) * (F.r >= 0.2 ? 1.0 : 0.0);
-    vec3 N = normalize(vec3(-(gB * 7.5 + gL * 2.2) * relief, 1.0));
+    FieldSlopes s = fieldSlopes(uv);
+    vec4 F = s.F;
+    vec3 N = normalize(vec3(-(s.gB * 7.5 + s.gL * 2.2) * relief, 1.0));
 
     // The effect's straight colour and its hue at full value.
     vec3 c = fx.a > 1e-4 ? fx.rgb / fx.a : vec3(0.0);

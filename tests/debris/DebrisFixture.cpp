@@ -27,10 +27,16 @@ Picture Uniform(int width, int height, Rgba colour) { return Picture(width, heig
 
 void DebrisTest::SetUp() {
   FieldPassTest::SetUp();
-  frame_ = fx::DebrisFrame{};
-  frame_.viewport[2] = kWidth;
-  frame_.viewport[3] = kHeight;
-  frame_.amount = 0.0f;
+  frame_ = fx::FrameContext{};
+  frame_.hostViewport.width = kWidth;
+  frame_.hostViewport.height = kHeight;
+  frame_.frameStep = 1.0f / 60.0f;
+  frame_.params.debris = 0.0f;
+  frame_.params.inertia = 1.0f;
+  frame_.params.collide = 1.0f;
+  frame_.params.ground = 1.0f;
+  SetRow(0);
+  frame_.quad = &Quad();
   SetFields(Uniform(kFieldWidth, kFieldHeight, {0, 0, 0, 0}), Uniform(kFieldWidth, kFieldHeight, {0, 0, 0, 0}));
   MakeOutput(kWidth, kHeight);
 }
@@ -48,43 +54,43 @@ void DebrisTest::MakeOutput(int width, int height, GLenum format) {
   output_.emplace();
   ASSERT_TRUE(output_->Create(static_cast<GLuint>(width), static_cast<GLuint>(height), format));
   output_->Clear();
-  frame_.framebuffer = output_->Framebuffer();
-  frame_.viewport[0] = 0;
-  frame_.viewport[1] = 0;
-  frame_.viewport[2] = width;
-  frame_.viewport[3] = height;
+  frame_.hostFramebuffer = output_->Framebuffer();
+  frame_.hostViewport.x = 0;
+  frame_.hostViewport.y = 0;
+  frame_.hostViewport.width = width;
+  frame_.hostViewport.height = height;
 }
 
 void DebrisTest::SetFields(const Picture& phys, const Picture& mask) {
   phys_.emplace(phys, GL_RGBA16F);
   mask_.emplace(mask, GL_RGBA16F);
-  frame_.physTex = phys_->Name();
-  frame_.fieldTex = mask_->Name();
+  frame_.physField = phys_->Name();
+  frame_.maskField = mask_->Name();
 }
 
 void DebrisTest::PrepareWith(const Picture& effect, int width, int height) {
-  ASSERT_TRUE(debris_.SetUp({width, height}, frame_.row));
+  ASSERT_TRUE(debris_.SetUp({width, height}, Row()));
   ASSERT_EQ(effect.Width(), width);
   glBindTexture(GL_TEXTURE_2D, debris_.Target().Texture());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, effect.Data());
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void DebrisTest::RunFrame(std::optional<fx::DebrisFrame> frame) {
-  const fx::DebrisFrame& used = frame ? *frame : frame_;
+void DebrisTest::RunFrame() {
+  const fx::Viewport& viewport = frame_.hostViewport;
   fx::ScopedFramebufferBinding host(output_->Framebuffer());
-  glViewport(used.viewport[0], used.viewport[1], used.viewport[2], used.viewport[3]);
-  Checked([&] { debris_.Run(used, Quad()); });
+  glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  Checked([&] { debris_.Run(frame_); });
 }
 
 void DebrisTest::SimulateOnly() {
-  Checked([&] { debris_.Simulate(frame_, Quad()); });
+  Checked([&] { debris_.Simulate(frame_); });
 }
 
 void DebrisTest::RenderOnly() {
   fx::ScopedFramebufferBinding host(output_->Framebuffer());
-  glViewport(frame_.viewport[0], frame_.viewport[1], frame_.viewport[2], frame_.viewport[3]);
-  Checked([&] { debris_.Render(frame_, Quad()); });
+  glViewport(frame_.hostViewport.x, frame_.hostViewport.y, frame_.hostViewport.width, frame_.hostViewport.height);
+  Checked([&] { debris_.Render(frame_); });
 }
 
 void DebrisTest::FillAtlas(const Picture& atlas) {

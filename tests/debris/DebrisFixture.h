@@ -41,7 +41,10 @@ class DebrisTest : public fieldtest::FieldPassTest {
   // Prepare at the render size, then the effect picture into the debris target.
   void PrepareWith(const Picture& effect, int width = kWidth, int height = kHeight);
   // A whole debris frame into the host-like framebuffer, state checked.
-  void RunFrame(std::optional<fx::DebrisFrame> frame = std::nullopt);
+  void RunFrame();
+  // The frame draws material row `row` ("Material" names it).
+  void SetRow(int row) { frame_.params.material = static_cast<float>(row + 2); }
+  int Row() const { return fx::ResolveMaterialRow(frame_.params.material, 0); }
   void SimulateOnly();
   void RenderOnly();
 
@@ -56,7 +59,8 @@ class DebrisTest : public fieldtest::FieldPassTest {
   void SetFields(const Picture& phys, const Picture& mask);
 
   fx::Debris debris_;
-  fx::DebrisFrame frame_;
+  // The frame debris reads: fields, step, parameters, the host's target.
+  fx::FrameContext frame_;
   std::optional<fieldtest::InputTexture> phys_;
   std::optional<fieldtest::InputTexture> mask_;
   std::optional<fx::RenderTarget> output_;

@@ -75,7 +75,7 @@ TEST_F(DebrisRender, ALightPieceGlowsThroughTheEffectsTransparencyOrInFrontWhenF
       {"behind a transparent effect", 0.0f, 0.0f, 0.0f, true},
   };
   for (const GlowCase& c : cases) {
-    frame_.row = kLight;
+    SetRow(kLight);
     const Picture effect = Uniform(kWidth, kHeight, {c.effectGrey, c.effectGrey, c.effectGrey, c.effectAlpha});
     PrepareWith(effect);
     std::array<Piece, 96> pieces{};
@@ -96,7 +96,7 @@ TEST_F(DebrisRender, ALightPieceGlowsThroughTheEffectsTransparencyOrInFrontWhenF
 }
 
 TEST_F(DebrisRender, DigitalPiecesSnapToAGridOfTheirOwnSizeAndDropOutForWholeFifteenthsOfASecond) {
-  frame_.row = kDigital;
+  SetRow(kDigital);
   const Picture effect = Uniform(kWidth, kHeight, {0, 0, 0, 0});
   constexpr int index = 7;
   constexpr float size = 0.1f;  // grid step q = size at full life
@@ -137,8 +137,8 @@ TEST_F(DebrisRender, DigitalPiecesSnapToAGridOfTheirOwnSizeAndDropOutForWholeFif
 TEST_F(DebrisRender, ATileKeepsThePictureOfItsPiecesBirthFrame) {
   SetFields(Uniform(kFieldWidth, kFieldHeight, {1.0f, 0.0f, 0, 0}),
             Uniform(kFieldWidth, kFieldHeight, {0.0f, 0.5f, 0.5f, 0.5f}));
-  frame_.row = kFragment;
-  frame_.amount = 0.4f;
+  SetRow(kFragment);
+  frame_.params.debris = 0.4f;
   PrepareWith(Uniform(kWidth, kHeight, {1, 0, 0, 1}));
   RunFrame();
   const auto first = ReadPieces();
@@ -204,8 +204,8 @@ TEST_F(DebrisRender, TheTiledRenderEqualsTheLoopOverEveryPiece) {
   for (const EqualityCase& c : cases)
     for (const int row : c.rows) {
       SCOPED_TRACE(testing::Message() << "row " << row << ", render " << c.effectWidth << " wide");
-      frame_.row = row;
-      frame_.dt = 1.0f / 30.0f;
+      SetRow(row);
+      frame_.frameStep = 1.0f / 30.0f;
       const Picture effect = Checkers(c.effectWidth, c.effectHeight);
       PrepareWith(effect, c.effectWidth, c.effectHeight);
       FillAtlas(atlas);
@@ -245,10 +245,10 @@ TEST_F(DebrisRender, AViewportInsideALargerFramebufferGetsThePictureAndNothingAr
     glBindFramebuffer(GL_FRAMEBUFFER, output_->Framebuffer());
     glClearBufferfv(GL_COLOR, 0, grey);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    frame_.viewport[0] = left;
-    frame_.viewport[1] = bottom;
-    frame_.viewport[2] = kWidth;
-    frame_.viewport[3] = kHeight;
+    frame_.hostViewport.x = left;
+    frame_.hostViewport.y = bottom;
+    frame_.hostViewport.width = kWidth;
+    frame_.hostViewport.height = kHeight;
     PrepareWith(effect);
     WritePieces(*pieces);
     RenderOnly();

@@ -61,7 +61,7 @@ TEST_F(DebrisSetUp, PiecesSurviveAResizeAndTheStoredSizeFollowsIt) {
 }
 
 TEST_F(DebrisSetUp, TheClockAndCounterAdvanceOnlyOnDebrisFramesAndTheClockWrapsAt4096) {
-  frame_.dt = 0.05f;
+  frame_.frameStep = 0.05f;
   // Without a successful set-up this frame nothing runs.
   RunFrame();
   EXPECT_EQ(debris_.FrameCounter(), 0u);

@@ -30,8 +30,8 @@ class DebrisSimulation : public DebrisTest {
 
 TEST_F(DebrisSimulation, SandDustAtFullAmountSpawnsInEachFreeSlotWithProbability095AtTheFirstCandidate) {
   MovingEdgeEverywhere(1.0f, 0.0f);
-  frame_.row = kSandDust;
-  frame_.amount = 1.0f;
+  SetRow(kSandDust);
+  frame_.params.debris = 1.0f;
   Frame();
   const auto pieces = ReadPieces();
   const float seed = SeedOf(1);
@@ -74,21 +74,21 @@ TEST_F(DebrisSimulation, CandidatesNeedAnOpaqueEffectASilhouetteAndMotion) {
     SetFields(Uniform(kFieldWidth, kFieldHeight, {1.0f, 0.0f, 0, 0}),
               Uniform(kFieldWidth, kFieldHeight, {0.0f, 0.5f, c.largeBlur, 0.5f}));
     fieldtest::InputTexture motion(Uniform(kFieldWidth, kFieldHeight, {c.motion, 0, 0, 0}), GL_RGBA16F);
-    frame_.motionTex = c.motion < 0.0f ? 0u : motion.Name();
-    frame_.row = kFragment;
-    frame_.amount = 1.0f;
+    frame_.motionField = c.motion < 0.0f ? 0u : motion.Name();
+    SetRow(kFragment);
+    frame_.params.debris = 1.0f;
     Frame();
     int spawned = 0;
     for (const Piece& p : ReadPieces()) spawned += p.life > 0.0f;
     EXPECT_EQ(spawned > 0, c.spawns) << c.what << ": " << spawned;
-    frame_.motionTex = 0;
+    frame_.motionField = 0;
   }
 }
 
 TEST_F(DebrisSimulation, TheFourStateTexturesDescribeTheSamePiecesAfterEveryFrame) {
   MovingEdgeEverywhere(0.6f, 0.3f);
-  frame_.row = kFragment;
-  frame_.amount = 0.5f;
+  SetRow(kFragment);
+  frame_.params.debris = 0.5f;
   const float sMid = (0.012f + 0.034f) / 2.0f;
   int births = 0;
   for (int n = 0; n < 12; ++n) {
@@ -141,8 +141,8 @@ TEST_F(DebrisSimulation, AStillBodySpawnsNothingButDripsOnDownwardEdgesForWaterA
       return Rgba{0.0f, 0.5f, b, 0.5f};
     });
     SetFields(Uniform(kFieldWidth, kFieldHeight, {0, 0, 0, 0}), mask);
-    frame_.row = c.row;
-    frame_.amount = 1.0f;
+    SetRow(c.row);
+    frame_.params.debris = 1.0f;
     int drips = 0, others = 0;
     for (int n = 0; n < 20; ++n) {
       Frame();
@@ -160,11 +160,11 @@ TEST_F(DebrisSimulation, AStillBodySpawnsNothingButDripsOnDownwardEdgesForWaterA
 
 TEST_F(DebrisSimulation, InertiaZeroGivesNewPiecesOnlyTheSmallRandomVelocity) {
   MovingEdgeEverywhere(1.0f, 0.0f);
-  frame_.row = kFragment;
-  frame_.amount = 1.0f;
+  SetRow(kFragment);
+  frame_.params.debris = 1.0f;
   for (const float inertia : {0.0f, 1.0f}) {
     debris_.Release();
-    frame_.inertia = inertia;
+    frame_.params.inertia = inertia;
     Frame();
     int born = 0, flying = 0;
     float sumVx = 0.0f;
@@ -210,7 +210,7 @@ TEST_F(DebrisSimulation, APiecePastTheFrameDiesUnlessTheSidesStopItFirst) {
   };
   for (const ExitCase& c : cases) {
     debris_.Release();
-    frame_.row = c.row;
+    SetRow(c.row);
     PrepareWith(Uniform(kWidth, kHeight, {0, 0, 0, 0}));
     const float size = c.row == kLight ? 0.011f : 0.023f;
     std::array<Piece, 96> pieces{};
@@ -240,9 +240,9 @@ TEST_F(DebrisSimulation, TheFloorHoldsOnlyPiecesWithGravityAbove005WhenGroundAnd
   };
   for (const FloorCase& c : cases) {
     debris_.Release();
-    frame_.row = c.row;
-    frame_.collide = c.collide;
-    frame_.ground = c.ground;
+    SetRow(c.row);
+    frame_.params.collide = c.collide;
+    frame_.params.ground = c.ground;
     PrepareWith(Uniform(kWidth, kHeight, {0, 0, 0, 0}));
     std::array<Piece, 96> pieces{};
     pieces[40] = {.x = 0.5f, .y = 0.045f, .vy = -1.0f, .life = 0.9f, .gravity = c.gravity, .size = 0.023f,

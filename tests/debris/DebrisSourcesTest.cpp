@@ -31,8 +31,8 @@ TEST(DebrisSources, EachPassHoldsTheFilesItNeedsOnceAndNoOthers) {
   for (const PassCase& c : cases) {
     const std::string& source = sources[c.index];
     EXPECT_TRUE(source.starts_with("#version 410 core\n")) << c.name;
-    EXPECT_EQ(Count(source, debrisglsl::debris_hash), c.hashes) << c.name;
-    EXPECT_EQ(Count(source, debrisglsl::debris_reach), c.reaches) << c.name;
+    EXPECT_EQ(Count(source, fxlibglsl::debris_hash), c.hashes) << c.name;
+    EXPECT_EQ(Count(source, fxlibglsl::debris_reach), c.reaches) << c.name;
   }
 }
 
@@ -45,10 +45,10 @@ TEST(DebrisSources, TheRenderDefinesItsShapeRightAfterVersionThenHashThenReachTh
     EXPECT_TRUE(source.starts_with("#version 410 core\n#define SHAPE " + std::to_string(defined) +
                                    "\n#define FLUTTER 1\n#define SNAP 1\n#define LIT 1\n"));
     EXPECT_EQ(Count(source, "#define SHAPE"), 1u);
-    ASSERT_EQ(Count(source, debrisglsl::debris_hash), 1u);
-    ASSERT_EQ(Count(source, debrisglsl::debris_reach), 1u);
-    const std::size_t hash = source.find(debrisglsl::debris_hash);
-    const std::size_t reach = source.find(debrisglsl::debris_reach);
+    ASSERT_EQ(Count(source, fxlibglsl::debris_hash), 1u);
+    ASSERT_EQ(Count(source, fxlibglsl::debris_reach), 1u);
+    const std::size_t hash = source.find(fxlibglsl::debris_hash);
+    const std::size_t reach = source.find(fxlibglsl::debris_reach);
     const std::size_t main = source.find("void main()");
     EXPECT_LT(hash, reach);
     EXPECT_LT(reach, main);
@@ -58,10 +58,13 @@ TEST(DebrisSources, TheRenderDefinesItsShapeRightAfterVersionThenHashThenReachTh
 using DebrisSourcesOnGL = debristest::DebrisTest;
 
 TEST_F(DebrisSourcesOnGL, ANeedMissingFromTheLibraryFailsTheProgramsBuildAndSaysWhy) {
-  const std::span<const fx::shaders::GlslFile> hashOnly = fx::DebrisLibrary().first(1);
-  ASSERT_EQ(hashOnly.front().name, "debris_hash.glsl");
-  const std::string source =
-      fx::JoinDebrisSource("debris_render.glsl", debrisglsl::debris_render, hashOnly, "#define SHAPE 1\n");
+  // The render's own needs line, with one need the registry does not hold.
+  const std::string render(debrisglsl::debris_render);
+  const std::string needs = "// needs: debris_hash.glsl debris_reach.glsl";
+  ASSERT_NE(render.find(needs), std::string::npos);
+  std::string broken = render;
+  broken.replace(broken.find(needs), needs.size(), "// needs: debris_hash.glsl debris_gone.glsl");
+  const std::string source = fx::JoinDebrisSource("debris_render.glsl", broken, "#define SHAPE 1\n");
   EXPECT_TRUE(source.starts_with("#version 410 core\n#error ")) << source.substr(0, 200);
 
   fx::PassProgram program;
@@ -74,7 +77,7 @@ TEST_F(DebrisSourcesOnGL, ANeedMissingFromTheLibraryFailsTheProgramsBuildAndSays
   }
   EXPECT_FALSE(built);
   EXPECT_FALSE(program.IsReady());
-  EXPECT_NE(log.find("debris_render.glsl needs debris_reach.glsl, which is not in the library"), std::string::npos)
+  EXPECT_NE(log.find("debris_render.glsl needs debris_gone.glsl, which is not in the library"), std::string::npos)
       << log;
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

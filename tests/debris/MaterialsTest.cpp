@@ -86,9 +86,9 @@ using DebrisMaterialUniforms = DebrisTest;
 
 TEST_F(DebrisMaterialUniforms, EveryRowsConstantsReachTheSimulationAndRenderPrograms) {
   for (int row = 0; row < 10; ++row) {
-    frame_.row = row;
-    frame_.collide = 1.0f;
-    frame_.ground = 1.0f;
+    SetRow(row);
+    frame_.params.collide = 1.0f;
+    frame_.params.ground = 1.0f;
     PrepareWith(Uniform(kWidth, kHeight, {0, 0, 0, 0}));
     RunFrame();
     for (const Column& column : kColumns) {
@@ -136,9 +136,9 @@ TEST_F(DebrisMaterialUniforms, CollideScalesTheRowsCollisionAndGroundIsTheFloorS
       {6, 1.0f, 1.0f, 0.0f, 1.0f},  // Light never collides, whatever Collide says
   };
   for (const ScaleCase& c : cases) {
-    frame_.row = c.row;
-    frame_.collide = c.collide;
-    frame_.ground = c.ground;
+    SetRow(c.row);
+    frame_.params.collide = c.collide;
+    frame_.params.ground = c.ground;
     PrepareWith(Uniform(kWidth, kHeight, {0, 0, 0, 0}));
     RunFrame();
     EXPECT_FLOAT_EQ(UniformValue(debris_.SimulationProgram(), "mCollide"), c.mCollide);
@@ -152,25 +152,23 @@ namespace {
 
 using namespace debristest;
 
-// The frame's own path: Configure and Init as FXBase calls them, then
-// Prepare and Run with a frame context.
+// The frame's own path: Configure as FXBase calls it, then Prepare and Run
+// with a frame context.
 TEST_F(DebrisMaterialUniforms, TheFrameTakesAutoFromTheEffectAndCollideAndGroundFromItsParameters) {
-  const ffgl::ParamTable table = {ffglqs::ParamRange::Create("Collide", 0.5f, {0.0f, 1.0f}),
-                                  ffglqs::ParamRange::Create("Ground", 0.4f, {0.0f, 1.0f})};
-  fx::SubsystemSetup setup;
-  setup.paramTable = &table;
   debris_.Configure({1});  // "Auto" is Solid here
-  ASSERT_TRUE(debris_.Init(setup));
 
   fx::FrameContext ctx;
+  ctx.params.collide = 0.5f;
+  ctx.params.ground = 0.4f;
   ctx.hostFramebuffer = output_->Framebuffer();
   ctx.hostViewport = {0, 0, kWidth, kHeight};
-  ctx.physField = frame_.physTex;
-  ctx.maskField = frame_.fieldTex;
+  ctx.renderSize = {kWidth, kHeight};
+  ctx.physField = frame_.physField;
+  ctx.maskField = frame_.maskField;
   ctx.params.material = 1.0f;
   ctx.params.debris = 0.5f;
   ctx.quad = &Quad();
-  const fx::RenderTarget* target = debris_.Prepare(ctx, {kWidth, kHeight});
+  const fx::RenderTarget* target = debris_.Prepare(ctx);
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(target->Width(), static_cast<GLuint>(kWidth));
   {
@@ -185,10 +183,10 @@ TEST_F(DebrisMaterialUniforms, TheFrameTakesAutoFromTheEffectAndCollideAndGround
 
   // "None", or an amount of 0.001, answers no target.
   ctx.params.material = 0.0f;
-  EXPECT_EQ(debris_.Prepare(ctx, {kWidth, kHeight}), nullptr);
+  EXPECT_EQ(debris_.Prepare(ctx), nullptr);
   ctx.params.material = 3.0f;
   ctx.params.debris = 0.001f;
-  EXPECT_EQ(debris_.Prepare(ctx, {kWidth, kHeight}), nullptr);
+  EXPECT_EQ(debris_.Prepare(ctx), nullptr);
 }
 
 }  // namespace

@@ -151,11 +151,21 @@ TEST_F(MotionFieldReaderTest, IsMadeOnlyForAReaderAndStartsAfreshWhenOneComesBac
     ctx.quad = &Quad();
     ctx.frameworkMotion = true;
     ctx.hostTime = frameIndex / 30.0;
+    ctx.params.scope = 0.0f;  // Full Frame: no input stabilisation in between
     ctx.params.material = debris ? 3.0f : 0.0f;
     ctx.params.debris = 1.0f;
     ++frameIndex;
     Checked([&] {
-      fields.Prepare(ctx);
+      const fx::FieldSet::FrameFields made = fields.Prepare(ctx);
+      ctx.frameStep = made.frameStep;
+      ctx.previousStep = made.previousStep;
+      ctx.restartState = made.restartState;
+      ctx.currentInput = made.currentInput;
+      ctx.maskField = made.maskField;
+      ctx.motionField = made.motionField;
+      ctx.physField = made.physField;
+      ctx.revealField = made.revealField;
+      ctx.inertiaField = made.inertiaField;
       fields.RunStab(ctx);
       fields.RunFields(ctx);
     });

@@ -7,6 +7,7 @@
 #include "tests/support/TextSupport.h"
 #include "fx/gpu/PassProgram.h"
 #include "fx/gpu/RenderTarget.h"
+#include "fx/gpu/UniformSet.h"
 
 #include <string>
 #include <vector>
@@ -129,6 +130,54 @@ TEST_F(PassProgramTest, AnUnchangedValueIsNotSentAgainUnlessAnotherUserOfTheShar
   EXPECT_FLOAT_EQ(drawWith(program_, 0.5f), 1.3f) << "the first pass's value must be sent again";
   EXPECT_FLOAT_EQ(drawWith(other, 0.125f), 0.925f);
   other.Release();
+}
+
+// Two sets writing through one program object (as the kit's uniforms and
+// the frame block do on the main program) leave each other's values
+// trusted; a user of another object on the same GL program makes both send
+// again.
+TEST_F(PassProgramTest, SetsSharingAProgramObjectTrustEachOtherButNotAnotherObject) {
+  constexpr const char* kTwo =
+      "#version 410 core\nout vec4 colour;\nuniform float a, b;\nvoid main() { colour = vec4(a, b, 0.0, 1.0); }\n";
+  ffgl::ShaderProgram own, foreign;
+  ASSERT_TRUE(fx::CompilePassProgram(own, kTwo));
+  ASSERT_TRUE(fx::CompilePassProgram(foreign, kTwo));
+  ASSERT_EQ(own.GetGLID(), foreign.GetGLID());
+  fx::UniformSet first, second, other;
+  ASSERT_TRUE(first.Resolve(own, {"a"}));
+  ASSERT_TRUE(second.Resolve(own, {"b"}));
+  ASSERT_TRUE(other.Resolve(foreign, {"a"}));
+  const GLint a = first[0], b = second[0];
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  const auto value = [&](GLint at) {
+    GLfloat read = -1.0f;
+    glGetUniformfv(own.GetGLID(), at, &read);
+    return read;
+  };
+  own.Use();
+  first.Set1f(0, 0.25f);
+  second.Set1f(0, 0.5f);
+  EXPECT_FLOAT_EQ(value(a), 0.25f);
+  EXPECT_FLOAT_EQ(value(b), 0.5f);
+  // Behind their backs: unchanged values send nothing, whichever set sent last.
+  glProgramUniform1f(own.GetGLID(), a, 0.75f);
+  glProgramUniform1f(own.GetGLID(), b, 0.75f);
+  second.Set1f(0, 0.5f);
+  first.Set1f(0, 0.25f);
+  EXPECT_FLOAT_EQ(value(a), 0.75f);
+  EXPECT_FLOAT_EQ(value(b), 0.75f);
+  // The other object's user sends: both sets send everything again.
+  other.Set1f(0, 0.125f);
+  EXPECT_FLOAT_EQ(value(a), 0.125f);
+  first.Set1f(0, 0.25f);
+  second.Set1f(0, 0.5f);
+  EXPECT_FLOAT_EQ(value(a), 0.25f);
+  EXPECT_FLOAT_EQ(value(b), 0.5f);
+  glUseProgram(0);
+  own.Release();
+  foreign.Release();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(PassProgramTest, DeclaringMoreSamplersThanItHoldsFailsAndKeepsNothing) {

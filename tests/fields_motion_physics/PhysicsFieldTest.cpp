@@ -73,7 +73,12 @@ class PhysicsFieldTest : public FieldPassTest {
   }
 
   Picture Step(const InputTexture& mask, int rows, float inertia = 1.0f, float step = kStep) {
-    Checked([&] { physics_.Run(FrameFor(rows, 0), mask.Name(), step, inertia, Quad()); });
+    fx::FrameContext frame = FrameFor(rows, 0);
+    frame.maskField = mask.Name();
+    frame.frameStep = step;
+    frame.params.inertia = inertia;
+    frame.quad = &Quad();
+    Checked([&] { physics_.Run(frame); });
     return ReadTexture(physics_.PhysTexture());
   }
 
@@ -161,12 +166,16 @@ TEST_F(PhysicsFieldTest, OnALayerTooTallForTheRowsTheNoiseGateCountsAMoveByItsSi
     fx::FrameContext frame = FrameFor(rows, 0);
     frame.texelAspect = fx::FieldTexelAspect(static_cast<std::uint32_t>(c.viewportWidth),
                                              static_cast<std::uint32_t>(c.viewportHeight));
+    frame.maskField = mask.Name();
+    frame.frameStep = kStep;
+    frame.params.inertia = 1.0f;
+    frame.quad = &Quad();
     Picture field(kColumns, rows);
     float y = startY;
     for (int step = 0; step < 12; ++step) {
       y = startY + dy * static_cast<float>(step);
       mask.Upload(Disc(rows, startX, y));
-      Checked([&] { physics_.Run(frame, mask.Name(), kStep, 1.0f, Quad()); });
+      Checked([&] { physics_.Run(frame); });
       field = ReadTexture(physics_.PhysTexture());
     }
     const float share = field.At(240, static_cast<int>(std::lround(y)))[1] / (dy * 60.0f / static_cast<float>(rows));
@@ -305,9 +314,14 @@ TEST_F(PhysicsFieldTest, TheInertiaFieldIsTheNineTapLowPassOfTheDisplacement) {
   }
   const Picture phys = ReadTexture(physics_.PhysTexture());
   ASSERT_GT(MaxMagnitude(phys, 2, 3), 0.01f) << "a displacement that varies across the grid";
-  for (const float aspYX : {1080.0f / 1920.0f, 1.0f, 1920.0f / 1080.0f}) {
+  // The host viewport's height over its width: 1080 / 1920, 1, 1920 / 1080.
+  for (const fx::Viewport viewport : {fx::Viewport{0, 0, 1920, 1080}, {0, 0, 100, 100}, {0, 0, 1080, 1920}}) {
+    const float aspYX = static_cast<float>(viewport.height) / static_cast<float>(viewport.width);
     SCOPED_TRACE(aspYX);
-    Checked([&] { physics_.RunInertia(FrameFor(rows, 0), aspYX, Quad()); });
+    fx::FrameContext frame = FrameFor(rows, 0);
+    frame.hostViewport = viewport;
+    frame.quad = &Quad();
+    Checked([&] { physics_.RunInertia(frame); });
     const Picture inertia = ReadTexture(physics_.InertiaTexture());
     float worst = 0.0f;
     for (int y = 0; y < rows; ++y) {

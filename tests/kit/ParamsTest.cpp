@@ -84,6 +84,39 @@ TEST(CommonParams, MotionAndStudioSwitchesDecideWhatIsAdded) {
   EXPECT_EQ(flat[4]->GetName(), "Debris");  // everything after Studio_3D moves up one
 }
 
+// One table gives the host's parameters and the frame's values: what the
+// instance has is read, everything else keeps the table default.
+TEST(CommonParams, TheFrameReadsEachParameterTheInstanceHasAndDefaultsTheRest) {
+  fx::ParamList params = fx::MakeCommonParams(false, false, 0);
+  params.push_back(ParamRange::Create("Delay", 0.3f, {0.0f, 2.0f}));
+  auto set = [&](const char* name, float value) {
+    for (const auto& param : params) {
+      if (param->GetName() == name) {
+        ASSERT_TRUE(param->SetValue(value)) << name;
+      }
+    }
+  };
+  set("Collide", 0.25f);
+  set("Ground", 0.0f);
+  set("Material", 10.0f);
+  set("Luma_Key", 0.5f);
+  const fx::FrameParams values = fx::ReadFrameParams(fx::FindFrameworkParams(params));
+  EXPECT_FLOAT_EQ(values.collide, 0.25f);
+  EXPECT_FLOAT_EQ(values.ground, 0.0f);
+  EXPECT_FLOAT_EQ(values.material, 10.0f);
+  EXPECT_FLOAT_EQ(values.lumaKey, 0.5f);
+  EXPECT_FLOAT_EQ(values.delay, 0.3f);
+  EXPECT_FLOAT_EQ(values.debris, 0.35f);  // the host's default, unchanged
+  // Without framework motion its parameters keep their defaults.
+  EXPECT_FLOAT_EQ(values.motionSens, 0.6f);
+  EXPECT_FLOAT_EQ(values.motionDecay, 0.92f);
+
+  const fx::FrameParams none = fx::ReadFrameParams({});
+  EXPECT_TRUE(std::isnan(none.delay));
+  EXPECT_FLOAT_EQ(none.inertia, 1.0f);
+  EXPECT_FLOAT_EQ(none.edgeSmooth, 0.8f);
+}
+
 TEST(CommonParams, OnlyAnExactMotionSensTurnsFrameworkMotionOff) {
   auto named = [](const char* name) { return fx::ParamList{ParamRange::Create(name, 0.0f, {0.0f, 1.0f})}; };
   EXPECT_FALSE(fx::WantsFrameworkMotion(named("Motion_Sens")));
@@ -94,7 +127,8 @@ TEST(CommonParams, OnlyAnExactMotionSensTurnsFrameworkMotionOff) {
 
 TEST(CommonParams, AutoMaterialAndDisplayNames) {
   EXPECT_EQ(fx::ClampAutoMaterial(-3), 0);
-  EXPECT_EQ(fx::ClampAutoMaterial(12), 9);
+  EXPECT_EQ(fx::ClampAutoMaterial(12), 9);  // ten materials
+  EXPECT_EQ(fx::kMaterialRows, 10);
   EXPECT_EQ(fx::ClampAutoMaterial(6), 6);
   EXPECT_EQ(fx::DisplayNameFor("Render_Scale"), "Render Scale");
   EXPECT_EQ(fx::DisplayNameFor("Lines"), "Lines");

@@ -6,7 +6,6 @@
 #include "host/HostGL.h"
 #include "ffgl/ScreenQuad.h"
 #include "ffgl/ShaderProgram.h"
-#include "ffgl/ShaderSources.h"
 #include "fx/core/CommonParams.h"
 #include "fx/core/ShaderAssembly.h"
 #include "fx/memory/EffectMemory.h"
@@ -35,8 +34,6 @@ class EffectMemoryPass : public ::testing::Test {
     context_->MakeCurrent();
     ffglhost::DrainGLErrors();
     ASSERT_TRUE(quad_.Initialise());
-    ASSERT_TRUE(main_.Compile(ffgl::MainVertexShader(),
-                              ffgl::WrapFragmentCode(params_, fx::AssembleMainProgram(kSource, false, false))));
     std::vector<std::uint8_t> grey(32 * 16 * 4, 128);
     glGenTextures(1, &input_);
     glBindTexture(GL_TEXTURE_2D, input_);
@@ -46,12 +43,11 @@ class EffectMemoryPass : public ::testing::Test {
   }
   void TearDown() override {
     glDeleteTextures(1, &input_);
-    main_.Release();
     quad_.Release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 
-  fx::SubsystemSetup SubsystemSetupFor() { return {&main_, &params_, {0, 0, 32, 16}, false, true}; }
+  fx::SubsystemSetup SubsystemSetupFor() { return {&params_, {0, 0, 32, 16}, false, true}; }
 
   fx::FrameContext Frame(double time) const {
     fx::FrameContext ctx;
@@ -81,7 +77,6 @@ class EffectMemoryPass : public ::testing::Test {
   static std::unique_ptr<ffglhost::GLContext> context_;
   const fx::ParamList params_ = fx::MakeCommonParams(false, false, 2);
   ffgl::ScreenQuad quad_;
-  ffgl::ShaderProgram main_;
   GLuint input_ = 0;
 };
 std::unique_ptr<ffglhost::GLContext> EffectMemoryPass::context_;

@@ -40,7 +40,8 @@ TEST(GlslNeeds, EveryFileComesOnceAndAfterWhatItNeeds) {
       {"mid.glsl", "// needs: base.glsl\nM\n"},
       {"base.glsl", "B\n"},
   };
-  const fx::shaders::JoinedGlsl joined = fx::shaders::JoinLibrary(library);
+  const fx::shaders::JoinedGlsl joined =
+      fx::shaders::JoinNeeds("program", "// needs: top.glsl lone.glsl\nX\n", library);
   ASSERT_TRUE(joined.Ok()) << joined.error;
   EXPECT_EQ(joined.text, "B\n// needs: base.glsl\nM\n// needs: mid.glsl base.glsl\nT\nL\n");
 }
@@ -75,7 +76,7 @@ TEST(GlslNeeds, ANeedOutsideTheLibraryOrACircleFailsNamingTheFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fx::shaders::JoinedGlsl joined = fx::shaders::JoinLibrary(c.library);
+    const fx::shaders::JoinedGlsl joined = fx::shaders::JoinNeeds("program", "// needs: a.glsl\n", c.library);
     EXPECT_EQ(joined.error, c.error);
     EXPECT_TRUE(joined.text.empty());
   }
@@ -94,19 +95,41 @@ TEST(GlslNeeds, APassShaderWithAMissingNeedFailsToBuildAndSaysWhy) {
       << capture.Log();
 }
 
-TEST(ShaderLibrary, HoldsEveryFileOnceEachAfterTheFilesItNeeds) {
+TEST(ShaderLibrary, HoldsEveryFileItsDeclarationsNeedOnceEachAfterTheFilesItNeeds) {
   const std::string& library = fx::shaders::CommonLibrary();
   ASSERT_FALSE(library.starts_with("#error")) << library.substr(0, 200);
-  for (const GlslFile& file : fx::shaders::LibraryFiles()) {
-    SCOPED_TRACE(std::string(file.name));
-    ASSERT_EQ(Count(library, file.text), 1u);
-    for (std::string_view need : fx::shaders::NeedsOf(file.text)) {
-      const auto it = std::find_if(fx::shaders::LibraryFiles().begin(), fx::shaders::LibraryFiles().end(),
-                                   [&](const GlslFile& f) { return f.name == need; });
-      ASSERT_NE(it, fx::shaders::LibraryFiles().end()) << need;
-      EXPECT_LT(library.find(it->text), library.find(file.text)) << need;
+  EXPECT_EQ(fx::shaders::VariantLibrary(), library);
+  const auto registry = fx::shaders::Registry();
+  auto find = [&](std::string_view name) {
+    return std::find_if(registry.begin(), registry.end(), [&](const GlslFile& f) { return f.name == name; });
+  };
+  std::vector<std::string_view> named = fx::shaders::NeedsOf(fxlibglsl::assembly_main_prelude);
+  ASSERT_FALSE(named.empty());
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    SCOPED_TRACE(std::string(named[i]));
+    const auto file = find(named[i]);
+    ASSERT_NE(file, registry.end());
+    ASSERT_EQ(Count(library, file->text), 1u);
+    for (std::string_view need : fx::shaders::NeedsOf(file->text)) {
+      const auto it = find(need);
+      ASSERT_NE(it, registry.end()) << need;
+      EXPECT_LT(library.find(it->text), library.find(file->text)) << need;
+      if (std::find(named.begin(), named.end(), need) == named.end()) named.push_back(need);
     }
   }
+  // Files only passes need stay out of effect programs.
+  for (const char* passOnly : {"temporal_restart.glsl", "debris_hash.glsl", "debris_reach.glsl"})
+    EXPECT_EQ(Count(library, find(passOnly)->text), 0u) << passOnly;
+}
+
+// A joined text states no needs, so building it as a pass joins nothing
+// more; defines go ahead of the joined files.
+TEST(GlslNeeds, JoiningAJoinedShaderAgainChangesNothing) {
+  const GlslFile library[] = {{"base.glsl", "B\n"}, {"mid.glsl", "// needs: base.glsl\nM\n"}};
+  const auto once = fx::shaders::WithNeeds("pass", "#version 410 core\n// needs: mid.glsl\nP\n", library, "#define D 1\n");
+  ASSERT_TRUE(once.Ok()) << once.error;
+  EXPECT_EQ(once.text, "#version 410 core\n#define D 1\nB\n// needs: base.glsl\nM\n// needs: mid.glsl\nP\n");
+  EXPECT_EQ(fx::shaders::WithNeeds("pass", once.text, library).text, once.text);
 }
 
 // The luma weights and the golden-angle filter each live in one library
