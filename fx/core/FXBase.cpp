@@ -208,16 +208,7 @@ void FXBase::BuildFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer, 
   ctx.paramTable = &Params();
   ctx.quad = &Quad();
 
-  const fx::FieldSet::FrameFields fields = fields_.Prepare(ctx);
-  ctx.frameStep = fields.frameStep;
-  ctx.previousStep = fields.previousStep;
-  ctx.restartState = fields.restartState;
-  ctx.currentInput = fields.currentInput;
-  ctx.maskField = fields.maskField;
-  ctx.motionField = fields.motionField;
-  ctx.physField = fields.physField;
-  ctx.revealField = fields.revealField;
-  ctx.inertiaField = fields.inertiaField;
+  fields_.Prepare(ctx).WriteInto(ctx);
 }
 
 // Debris takes the main pass into its own target; otherwise a scaled frame

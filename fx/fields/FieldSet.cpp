@@ -65,6 +65,18 @@ void FieldSet::ReleaseTargets() {
   rows_ = 0;
 }
 
+void FieldSet::FrameFields::WriteInto(FrameContext& ctx) const {
+  ctx.frameStep = frameStep;
+  ctx.previousStep = previousStep;
+  ctx.restartState = restartState;
+  ctx.currentInput = currentInput;
+  ctx.maskField = maskField;
+  ctx.motionField = motionField;
+  ctx.physField = physField;
+  ctx.revealField = revealField;
+  ctx.inertiaField = inertiaField;
+}
+
 FieldSet::FrameFields FieldSet::Prepare(const FrameContext& ctx) {
   FrameFields fields;
   // The stabilisation and motion passes run on the previous frame's step;

@@ -51,6 +51,8 @@ class FieldSet {
     GLuint physField = 0;
     GLuint revealField = 0;
     GLuint inertiaField = 0;
+    // Puts them into a context that is being built.
+    void WriteInto(FrameContext& ctx) const;
   };
   // Reads the context's input, geometry, clocks and parameters (everything
   // but what it answers), steps the frame-step clock and plans the passes.

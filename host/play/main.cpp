@@ -3,44 +3,17 @@
 // line on standard error and a non-zero exit status.
 #include "host/play/PlayOptions.h"
 #include "host/play/PlaySession.h"
-#include "host/render/Options.h"
+#include "host/render/CommandMain.h"
 
-#include <csignal>
 #include <cstdio>
-#include <exception>
-#include <string>
-#include <vector>
-
-namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void OnStopSignal(int) { stopRequested = 1; }
-
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-  try {
-    const ffglplay::PlayOptions options = ffglplay::ParsePlayOptions(std::vector<std::string>(argv + 1, argv + argc));
+  return ffglrender::RunCommandMain("ffgl-play", argc, argv, [](const auto& arguments, const auto& stopRequested) {
+    const ffglplay::PlayOptions options = ffglplay::ParsePlayOptions(arguments);
     if (options.help) {
       std::fputs(ffglplay::PlayUsageText(), stdout);
       return 0;
     }
-    return ffglplay::RunPlay(options, [] { return stopRequested != 0; });
-  } catch (const ffglrender::UsageError& error) {
-    std::fprintf(stderr, "ffgl-play: %s (see ffgl-play --help)\n", OneLine(error.what()).c_str());
-    return 2;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "ffgl-play: error: %s\n", OneLine(error.what()).c_str());
-    return 1;
-  }
+    return ffglplay::RunPlay(options, stopRequested);
+  });
 }

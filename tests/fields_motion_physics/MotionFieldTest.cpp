@@ -156,16 +156,7 @@ TEST_F(MotionFieldReaderTest, IsMadeOnlyForAReaderAndStartsAfreshWhenOneComesBac
     ctx.params.debris = 1.0f;
     ++frameIndex;
     Checked([&] {
-      const fx::FieldSet::FrameFields made = fields.Prepare(ctx);
-      ctx.frameStep = made.frameStep;
-      ctx.previousStep = made.previousStep;
-      ctx.restartState = made.restartState;
-      ctx.currentInput = made.currentInput;
-      ctx.maskField = made.maskField;
-      ctx.motionField = made.motionField;
-      ctx.physField = made.physField;
-      ctx.revealField = made.revealField;
-      ctx.inertiaField = made.inertiaField;
+      fields.Prepare(ctx).WriteInto(ctx);
       fields.RunStab(ctx);
       fields.RunFields(ctx);
     });
