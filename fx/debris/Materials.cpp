@@ -57,8 +57,4 @@ int ResolveMaterialRow(float materialValue, int autoMaterial) {
   return std::clamp(row, 0, kMaterialRows - 1);
 }
 
-bool DebrisWanted(float materialValue, float amount) {
-  return ResolveMaterialRow(materialValue, 0) >= 0 && amount > 0.001f;
-}
-
 }  // namespace fx

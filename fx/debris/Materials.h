@@ -30,7 +30,4 @@ const std::array<MaterialRow, kMaterialRows>& MaterialTable();
 // however large or negative, names a real row.
 int ResolveMaterialRow(float materialValue, int autoMaterial);
 
-// Debris runs only with a material and an amount above 0.001.
-bool DebrisWanted(float materialValue, float amount);
-
 }  // namespace fx

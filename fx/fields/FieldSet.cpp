@@ -102,10 +102,7 @@ FieldSet::FrameFields FieldSet::Prepare(const FrameContext& ctx) {
   // runs with any material but None, whose value rounds to 0, and some
   // amount); a frame no reader can see skips it, and its history restarts
   // when it is next made.
-  const float material = ctx.params.material;
-  const bool debrisMayRead = std::isfinite(material) && std::round(std::clamp(material, -1000.0f, 1000.0f)) != 0.0f &&
-                             ctx.params.debris > 0.001f;
-  const bool motionWanted = motionRead_ || debrisMayRead;
+  const bool motionWanted = motionRead_ || DebrisWanted(ctx.params.material, ctx.params.debris);
   plan_.motion = frameworkMotion_ && motion_.CanRun() && motionWanted;
   plan_.restartMotion = plan_.motion && motionSkipped_;
   motionSkipped_ = frameworkMotion_ && !plan_.motion;

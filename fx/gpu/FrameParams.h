@@ -6,7 +6,9 @@
 // place. Everything here is constant and needs no GL.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -87,6 +89,14 @@ inline constexpr FrameworkParam kFrameworkParams[] = {
     {"Delay", ParamGroup::Effect, std::numeric_limits<float>::quiet_NaN(), {}, {}, &FrameParams::delay},
 };
 inline constexpr std::size_t kFrameworkParamCount = std::size(kFrameworkParams);
+
+// Debris runs only with a material (a finite value that does not round to
+// "None") and an amount above 0.001. Read by debris and by the passes that
+// make what debris reads.
+inline bool DebrisWanted(float materialValue, float amount) {
+  return std::isfinite(materialValue) && std::round(std::clamp(materialValue, -1000.0f, 1000.0f)) != 0.0f &&
+         amount > 0.001f;
+}
 
 // The rows of the debris material table: every material label but "None"
 // and "Auto".

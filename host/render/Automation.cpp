@@ -6,21 +6,9 @@
 #include "host/PluginLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace ffglrender {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) {
-      return c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 const ffglhost::ParameterInfo& Resolve(const ffglhost::PluginLibrary& library, const std::string& name) {
   const ffglhost::ParameterInfo* p = FindParameterByName(library, name);
@@ -31,10 +19,7 @@ const ffglhost::ParameterInfo& Resolve(const ffglhost::PluginLibrary& library, c
 }  // namespace
 
 const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary& library, std::string_view name) {
-  if (const ffglhost::ParameterInfo* exact = library.FindParameter(name)) return exact;
-  for (const ffglhost::ParameterInfo& p : library.Parameters())
-    if (SameName(p.name, name) || SameName(p.displayName, name)) return &p;
-  return nullptr;
+  return FindParameterIn(library.Parameters(), name);
 }
 
 Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library,
