@@ -34,7 +34,6 @@ uniform float dt;
 uniform float warm;
 uniform float texelAspect;  // a field texel's height over its width, on the picture
 
-const float PI = 3.14159265358979;
 // How much of a confident measurement the velocity takes per frame: the
 // velocity is smoothed in time before its change drives the spring, so
 // frame-to-frame noise does not kick it, yet follows a person's start
@@ -61,11 +60,18 @@ float confidence(float eigenvalue)
 
 // The rest of the move after the better of two guesses (the coarse level's
 // and the move this piece of body made last frame), in field texels per
-// frame, over a 3 x 3 window. The guess whose warped previous signal matches
-// this frame's better wins: the coarse level can alias on fine texture, and
-// last frame's move knows nothing of a start. conf is the confidence as a
-// matrix: full where the structure is two-dimensional, only across the edge
-// along a lone edge.
+// frame, over a cross of five taps: the centre, and one and a half texels
+// out along each axis, where each filtered fetch is the mean of the two
+// texels it falls between. Five, not a 3 x 3 window's nine: every tap is
+// read three times, and this is the costliest draw of the fields. The guess
+// whose warped previous signal matches this frame's better wins: the coarse
+// level can alias on fine texture, and last frame's move knows nothing of a
+// start. conf is the confidence as a matrix: full where the structure is
+// two-dimensional, only across the edge along a lone edge.
+const vec2 kWindow[5] = vec2[5](vec2(0.0, 0.0), vec2(1.5, 0.0), vec2(-1.5, 0.0), vec2(0.0, 1.5), vec2(0.0, -1.5));
+// exp(-d * d / 2) at each tap's distance in window steps (0 or 1).
+const float kWindowWeight[5] = float[5](1.0, 0.60653066, 0.60653066, 0.60653066, 0.60653066);
+
 vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out float strong)
 {
     vec2 backA = -coarseGuess * e;
@@ -73,24 +79,22 @@ vec2 refinedMove(vec2 e, vec2 coarseGuess, vec2 lastGuess, out mat2 conf, out fl
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sw = 0.0;
     vec2 btA = vec2(0.0), btB = vec2(0.0);
     float errA = 0.0, errB = 0.0;
-    for (int j = -1; j <= 1; ++j) {
-        for (int i = -1; i <= 1; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec3 sg = texture(gradTex, q).rgb;
-            vec2 g = sg.gb;
-            float now = sg.r;
-            float tA = now - signalBefore(q + backA);
-            float tB = now - signalBefore(q + backB);
-            float w = exp(-float(i * i + j * j) * 0.5);
-            sxx += g.x * g.x * w;
-            sxy += g.x * g.y * w;
-            syy += g.y * g.y * w;
-            btA += g * tA * w;
-            btB += g * tB * w;
-            errA += tA * tA * w;
-            errB += tB * tB * w;
-            sw += w;
-        }
+    for (int k = 0; k < 5; ++k) {
+        vec2 q = uv + kWindow[k] * e;
+        vec3 sg = texture(gradTex, q).rgb;
+        vec2 g = sg.gb;
+        float now = sg.r;
+        float tA = now - signalBefore(q + backA);
+        float tB = now - signalBefore(q + backB);
+        float w = kWindowWeight[k];
+        sxx += g.x * g.x * w;
+        sxy += g.x * g.y * w;
+        syy += g.y * g.y * w;
+        btA += g * tA * w;
+        btB += g * tB * w;
+        errA += tA * tA * w;
+        errB += tB * tB * w;
+        sw += w;
     }
     bool useLast = errB < errA;
     vec2 guess = useLast ? lastGuess : coarseGuess;
@@ -119,10 +123,12 @@ void main()
 {
     vec2 e = fieldTexel;
     bool warmed = fxWarm(warm);
-    vec4 here = texture(fieldTex, uv);
+    // This texel's own values, at its centre: read unfiltered.
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    vec4 here = texelFetch(fieldTex, texel, 0);
     vec4 coarse = texture(coarseTex, uv);
 
-    vec2 prior = texture(physTex, uv).rg;
+    vec2 prior = texelFetch(physTex, texel, 0).rg;
     mat2 conf;
     float strongHere;
     vec2 move = refinedMove(e, coarse.rg, prior * dt / e, conf, strongHere);
@@ -154,16 +160,21 @@ void main()
 
     // Neighbours around that place: their velocity fills a body's flat
     // inside from its edges (the body counting more than empty space), and
-    // their spring state smooths this one's. The body is weighed by the mask
-    // stored with the spring, a frame old like everything else read there,
-    // so that each neighbour costs two fetches, not three.
+    // their spring state smooths this one's. Four, on the diagonals two and
+    // a half texels out: each filtered fetch there is the mean of a 2 x 2
+    // block, so the four sample the ring's four quadrants. The body is
+    // weighed by the mask stored with the spring, a frame old like
+    // everything else read there, so that each neighbour costs two fetches,
+    // not three.
+    const float kDiagonal = 2.5 * 0.70710678;
+    const vec2 kRing[4] = vec2[4](vec2(kDiagonal, kDiagonal), vec2(-kDiagonal, kDiagonal),
+                                  vec2(-kDiagonal, -kDiagonal), vec2(kDiagonal, -kDiagonal));
     vec2 nbr = vec2(0.0);
     float nbrWeight = 0.0;
     vec2 dAround = vec2(0.0);
     vec2 uAround = vec2(0.0);
-    for (int k = 0; k < 8; ++k) {
-        float angle = 2.0 * PI * float(k) / 8.0;
-        vec2 q = from + vec2(cos(angle), sin(angle)) * e * 2.5;
+    for (int k = 0; k < 4; ++k) {
+        vec2 q = from + kRing[k] * e;
         vec4 p = texture(physTex, q);
         vec3 spring = texture(physVTex, q).rgb;
         float wm = 0.3 + spring.b;
@@ -182,7 +193,7 @@ void main()
 
     vec2 acc = clamp((vel - old) / dt, -6.0, 6.0);
     vec4 motion = vec4(vel, acc);
-    vec4 state = vec4(0.5 * physBefore.ba + 0.0625 * dAround, 0.5 * springBefore.rg + 0.0625 * uAround);
+    vec4 state = vec4(0.5 * physBefore.ba + 0.125 * dAround, 0.5 * springBefore.rg + 0.125 * uAround);
 #ifdef FX_STEP_SPRING
     fxSpringStep(here, motion, state, acc, dt, inertia, warmed, physOut, springOut);
 #else

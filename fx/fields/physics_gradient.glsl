@@ -9,16 +9,19 @@ out vec4 fragColor;
 uniform sampler2D fieldTex;
 uniform vec2 fieldTexel;
 
-float signalAt(vec2 p)
+// Every tap is a texel centre, so it is read without filtering; the edge
+// repeats as a clamped sample would.
+float signalAt(ivec2 p)
 {
-    vec4 f = texture(fieldTex, p);
+    vec4 f = texelFetch(fieldTex, clamp(p, ivec2(0), textureSize(fieldTex, 0) - 1), 0);
     return 0.75 * f.g + 0.25 * f.a;
 }
 
 void main()
 {
-    vec2 ex = vec2(fieldTexel.x, 0.0);
-    vec2 ey = vec2(0.0, fieldTexel.y);
-    vec2 g = 0.5 * vec2(signalAt(uv + ex) - signalAt(uv - ex), signalAt(uv + ey) - signalAt(uv - ey));
-    fragColor = vec4(signalAt(uv), g, 1.0);
+    ivec2 here = ivec2(gl_FragCoord.xy);
+    ivec2 ex = ivec2(1, 0);
+    ivec2 ey = ivec2(0, 1);
+    vec2 g = 0.5 * vec2(signalAt(here + ex) - signalAt(here - ex), signalAt(here + ey) - signalAt(here - ey));
+    fragColor = vec4(signalAt(here), g, 1.0);
 }

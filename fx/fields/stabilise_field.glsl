@@ -11,8 +11,9 @@ uniform float warm;
 
 void main()
 {
-    vec4 cur = texture(curTex, uv);
-    vec4 prev = texture(prevTex, uv);
+    ivec2 here = ivec2(gl_FragCoord.xy);
+    vec4 cur = texelFetch(curTex, here, 0);
+    vec4 prev = texelFetch(prevTex, here, 0);
     vec4 w = clamp(amin + smoothstep(vec4(0.06), vec4(0.35), abs(cur - prev)), 0.0, 1.0);
     fragColor = fxWarm(warm) ? mix(prev, cur, w) : cur;
 }

@@ -77,11 +77,11 @@ TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
       {"Auto, thin lines lifted high, coloured", 192, 108,
        {{"Lines", "120"}, {"Line", "0"}, {"Height", "1"}, {"Hue", "0.6"}, {"Saturation", "0.7"}}, 1, 0x82508ccf07788442},
       {"Auto, few thick lines, Volume 3D, Mix 0.7", 128, 96,
-       {{"Lines", "40"}, {"Line", "1"}, {"Height", "0.8"}, {"Volume_3D", "0.6"}, {"Mix", "0.7"}}, 1, 0x0baf87619416c67c},
+       {{"Lines", "40"}, {"Line", "1"}, {"Height", "0.8"}, {"Volume_3D", "0.6"}, {"Mix", "0.7"}}, 1, 0xf07bad6fa09f81c9},
       {"Full, person, motion reveal, studio 3D, debris", 160, 90,
        {{"Render_Scale", "Full"}, {"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Motion", "0.5"},
         {"Studio_3D", "0.8"}, {"Material", "Sparks"}, {"Debris", "1"}},
-       10, 0xc101d7603546a5e7},
+       10, 0x51fe3275b8a0c0f4},
   };
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
   for (const Case& c : cases) {
