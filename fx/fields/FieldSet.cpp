@@ -169,9 +169,16 @@ bool FieldSet::RunStab(const FrameContext& ctx) {
 
 void FieldSet::RunFields(const FrameContext& ctx) {
   const ffgl::ScreenQuad& quad = *ctx.quad;
-  mask_.Run(ctx, MaskModeFor(ctx.params.scope, ctx.params.maskSource), ctx.params.lumaKey, quad);
+  const float maskMode = MaskModeFor(ctx.params.scope, ctx.params.maskSource);
   const float fieldAmin = ctx.params.edgeSmooth > 0.001f ? 1.0f - plan_.keep : 1.0f;
-  fieldStabilisation_.Run(ctx, mask_.Raw().Texture(), fieldAmin);
+  // Where everything counts the mask has nothing to blur, and the field
+  // stabilisation reduces the picture itself.
+  if (maskMode > 1.5f) {
+    fieldStabilisation_.RunFromPicture(ctx, fieldAmin);
+  } else {
+    mask_.Run(ctx, maskMode, ctx.params.lumaKey, quad);
+    fieldStabilisation_.Run(ctx, mask_.Raw().Texture(), fieldAmin);
+  }
   if (plan_.restartMotion) motion_.Restart();
   if (plan_.motion) motion_.Run(ctx, {ctx.params.motionSens, plan_.decay});
   physics_.Run(ctx);

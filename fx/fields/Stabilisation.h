@@ -43,16 +43,21 @@ class FieldStabilisation {
   bool Compile();
   bool MakeTargets(int rows);
   void ReleaseTargets() { pass_.ReleaseTargets(); }
-  void ReleaseGL() { pass_.ReleaseGL(); }
+  void ReleaseGL();
   bool HasTargets() const { return pass_.HasTargets(); }
 
   // Raw mask field + newest stabilised → other member; flips, steps warm-up.
   void Run(const FrameContext& ctx, GLuint rawMaskField, float amin);
+  // Where everything counts: the frame's picture, reduced here to coverage 1
+  // and its luma as the mask pass would, + newest stabilised → other member.
+  // One pass in place of the mask pass and Run().
+  void RunFromPicture(const FrameContext& ctx, float amin);
   GLuint NewestTexture() const { return pass_.NewestTexture(); }
   GLuint NextTexture() const { return pass_.NextTexture(); }
 
  private:
   TemporalPass pass_;
+  PassProgram fromPicture_;
 };
 
 }  // namespace fx

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 namespace fx {
 
@@ -59,9 +60,17 @@ class TemporalPass {
   // the warm-up.
   template <typename SetUniforms>
   void Run(const FrameContext& ctx, GLuint current, SetUniforms&& setUniforms) {
-    program_.Draw(pair_.Other(), {current, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
-      setUniforms(program_);
-      program_.Set1f(warmIndex_, warmUp_.Warm());
+    RunWith(program_, warmIndex_, ctx, current, std::forward<SetUniforms>(setUniforms));
+  }
+  // The same with another build of the pass's program (its samplers in the
+  // same order, "warm" at warmIndex among its uniforms), on the same pair
+  // and warm-up.
+  template <typename SetUniforms>
+  void RunWith(PassProgram& program, std::size_t warmIndex, const FrameContext& ctx, GLuint current,
+               SetUniforms&& setUniforms) {
+    program.Draw(pair_.Other(), {current, pair_.Newest().Texture(), ctx.restartState}, *ctx.quad, [&] {
+      setUniforms(program);
+      program.Set1f(warmIndex, warmUp_.Warm());
     });
     pair_.Flip();
     warmUp_.Step();

@@ -27,6 +27,7 @@ std::span<const GlslFile> Registry() {
       {"debris_hash.glsl", fxlibglsl::debris_hash},
       {"debris_reach.glsl", fxlibglsl::debris_reach},
       {"physics_spring_step.glsl", fxlibglsl::physics_spring_step},
+      {"mask_taps.glsl", fxlibglsl::mask_taps},
   };
   return files;
 }

@@ -253,20 +253,30 @@ TEST_F(Fields, MaskChannelsForEachSource) {
 }
 
 // A transparent picture in a texture whose padding is opaque: any tap that
-// reached past the picture's last texel centre would pick up coverage. At
-// the last field column, unclamped taps land 0.48 texel into the padding.
+// reached past the picture's last texel centre would pick up coverage, or
+// the padding's luma where everything counts (there the field stabilisation
+// reduces the picture itself). At the last field column, unclamped taps land
+// 0.48 texel into the padding.
 TEST_F(Fields, TapsStayInsideAPictureInALargerTexture) {
-  ffglhost::PluginInstance instance(*library_, HostGL(), 32, 32);
-  instance.SetParameterText("Scope", "Person");
-  instance.SetParameter("Edge_Smooth", 0.0f);
-  ffglhost::FrameSettings settings;
-  settings.hardwareWidth = 64;  // the rest of the allocation is opaque padding
-  settings.hardwareHeight = 64;
-  const ffglhost::FrameResult result = instance.Process(Image(32, 32, {0, 0, 0, 0}), settings);
-  ASSERT_TRUE(result.Succeeded());
-  const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
-  for (int x : {0, 240, 479})
-    for (int y : {0, mask.height / 2, mask.height - 1}) EXPECT_NEAR(mask.At(x, y)[0], 0.0f, 1e-3f) << x << "," << y;
+  struct Case {
+    const char* scope;
+    int channel;
+  };
+  for (const Case& c : {Case{"Person", 0}, Case{"Full Frame", 3}}) {
+    SCOPED_TRACE(c.scope);
+    ffglhost::PluginInstance instance(*library_, HostGL(), 32, 32);
+    instance.SetParameterText("Scope", c.scope);
+    instance.SetParameter("Edge_Smooth", 0.0f);
+    ffglhost::FrameSettings settings;
+    settings.hardwareWidth = 64;  // the rest of the allocation is opaque padding
+    settings.hardwareHeight = 64;
+    const ffglhost::FrameResult result = instance.Process(Image(32, 32, {0, 0, 0, 0}), settings);
+    ASSERT_TRUE(result.Succeeded());
+    const FieldCapture mask = probe_->Read(ProbeAccess::kMask);
+    for (int x : {0, 240, 479})
+      for (int y : {0, mask.height / 2, mask.height - 1})
+        EXPECT_NEAR(mask.At(x, y)[c.channel], 0.0f, 1e-3f) << x << "," << y;
+  }
 }
 
 // The stabilised input, sampled at the middle of the picture.

@@ -140,6 +140,7 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
       {"library_studio3d", fxlibglsl::library_studio3d},
       {"main wrapper", fxlibglsl::assembly_main_wrapper},
       {"mask", fieldsglsl::mask},
+      {"mask taps", fxlibglsl::mask_taps},
       {"motion", fieldsglsl::motion},
       {"motion_change", fieldsglsl::motion_change},
       {"motion_history", fieldsglsl::motion_history},
@@ -154,11 +155,17 @@ TEST(ShaderLibrary, LumaWeightsAndTheGoldenAngleFilterAreWrittenOnce) {
   EXPECT_EQ(Count(fxlibglsl::library_luma, "0.299, 0.587, 0.114"), 1u);
   EXPECT_EQ(Count(fxlibglsl::library_golden_taps, "2.39996"), 1u);
   for (std::string_view pass :
-       {fieldsglsl::mask, fieldsglsl::motion, fieldsglsl::motion_change, fieldsglsl::cut_thumbnail}) {
+       {fxlibglsl::mask_taps, fieldsglsl::motion, fieldsglsl::motion_change, fieldsglsl::cut_thumbnail}) {
     const std::vector<std::string_view> needs = fx::shaders::NeedsOf(pass);
     EXPECT_NE(std::find(needs.begin(), needs.end(), "library_luma.glsl"), needs.end());
   }
   EXPECT_EQ(fx::shaders::NeedsOf(fieldsglsl::inertia), std::vector<std::string_view>{"library_golden_taps.glsl"});
+  // The picture's reduction to a mask-field texel, written once for the mask
+  // pass and the field stabilisation that stands in for it.
+  for (std::string_view pass : {fieldsglsl::mask, fieldsglsl::stabilise_field}) {
+    const std::vector<std::string_view> needs = fx::shaders::NeedsOf(pass);
+    EXPECT_NE(std::find(needs.begin(), needs.end(), "mask_taps.glsl"), needs.end());
+  }
 }
 
 }  // namespace
