@@ -9,7 +9,7 @@
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "tests/support/FieldProbeAccess.h"
 
 #include <cstdio>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    ffglrender::MediaReader reader(clip);
+    ffglhost::MediaReader reader(clip);
     if (width < 0) width = reader.Width(), height = reader.Height();
     const double fps = reader.FrameRate().value_or(30.0);
     ffglhost::Host host;

@@ -15,7 +15,7 @@
 // measured to its end unless --frames stops sooner.
 #include "host/Host.h"
 #include "host/PluginLibrary.h"
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "tests/support/DemoInertia.h"
 
 #include <memory>
@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    std::unique_ptr<ffglrender::MediaReader> reader;
+    std::unique_ptr<ffglhost::MediaReader> reader;
     if (!clip.empty()) {
-      reader = std::make_unique<ffglrender::MediaReader>(clip);
+      reader = std::make_unique<ffglhost::MediaReader>(clip);
       if (width < 0) width = reader->Width(), height = reader->Height();
       if (fps < 0.0) fps = reader->FrameRate().value_or(30.0);
       if (frames < 0) frames = 1 << 30;

@@ -4,7 +4,7 @@
 // spring with the field's constants would have under that motion, against
 // the body means of the measured velocity and displacement.
 //   inertia_trace [PROBE] [--frames N] [--every K]
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < frames; ++frame) {
       ffglhost::FrameSettings settings;
       settings.time = frame * kDt;
-      const ffglhost::Image input = ffglrender::DemoFrame(settings.time, kWidth, kHeight);
+      const ffglhost::Image input = ffglhost::DemoFrame(settings.time, kWidth, kHeight);
       if (!instance.Process(input, settings).Succeeded()) return 1;
       centre.push_back(std::max(kyvitest::AlphaCentroidX(input), 0.0) / input.width);
       const FieldCapture physics = access.Read(ProbeAccess::kPhysics);

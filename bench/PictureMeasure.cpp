@@ -14,7 +14,7 @@
 // ratio down.
 //   picture_measure A/%05d.png B/%05d.png FRAMES [--near TILE]
 #include "host/Image.h"
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "tests/support/PictureMeasures.h"
 
 #include <algorithm>
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    ffglrender::MediaReader a(argv[1]);
-    ffglrender::MediaReader b(argv[2]);
+    ffglhost::MediaReader a(argv[1]);
+    ffglhost::MediaReader b(argv[2]);
     const int frames = std::atoi(argv[3]);
     const int width = a.Width(), height = a.Height();
     double fragmentsA = 0.0, fragmentsB = 0.0, share = 0.0, anyShare = 0.0;

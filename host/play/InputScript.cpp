@@ -2,8 +2,8 @@
 
 #include "host/HostError.h"
 #include "host/PluginLibrary.h"
-#include "host/render/Automation.h"
-#include "host/render/Options.h"
+#include "host/ParameterFile.h"
+#include "host/CommandLine.h"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -50,13 +50,13 @@ InputScript::InputScript(const std::string& path, const ffglhost::PluginLibrary&
     if (!(words >> time)) continue;
     words >> verb;
     Action action;
-    const std::optional<double> seconds = ffglrender::ParseSeconds(time);
+    const std::optional<double> seconds = ffglhost::ParseSeconds(time);
     if (!seconds) throw ffglhost::HostError(where + ": \"" + time + "\" is not a time in seconds");
     action.seconds = *seconds;
     if (verb == "click") {
       std::string name, fraction;
       words >> name >> fraction;
-      const ffglhost::ParameterInfo* p = ffglrender::FindParameterByName(library, name);
+      const ffglhost::ParameterInfo* p = ffglhost::FindParameterIn(library.Parameters(), name);
       if (!p) throw ffglhost::HostError(where + ": no parameter \"" + name + "\"");
       action.kind = Action::Click;
       action.parameter = p->index;

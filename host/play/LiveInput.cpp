@@ -1,8 +1,8 @@
 #include "host/play/LiveInput.h"
 
 #include "host/HostError.h"
-#include "host/render/DemoClip.h"
-#include "host/render/MediaReader.h"
+#include "host/DemoClip.h"
+#include "host/MediaReader.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -33,8 +33,8 @@ LiveInput::LiveInput(const InputChoice& choice) : choice_(choice) {
     width_ = reader_->Width();
     height_ = reader_->Height();
   } else {
-    width_ = ffglrender::kDemoWidth;
-    height_ = ffglrender::kDemoHeight;
+    width_ = ffglhost::kDemoWidth;
+    height_ = ffglhost::kDemoHeight;
   }
   frameWidth_ = width_;
   frameHeight_ = height_;
@@ -47,14 +47,14 @@ LiveInput::~LiveInput() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::unique_ptr<ffglrender::MediaReader> LiveInput::Open() const {
-  ffglrender::ReaderOptions options;
+std::unique_ptr<ffglhost::MediaReader> LiveInput::Open() const {
+  ffglhost::ReaderOptions options;
   if (choice_.camera) {
     options.device = av_find_input_format("video4linux2");
     if (!options.device) throw ffglhost::HostError("this FFmpeg has no V4L2 input, so --camera cannot work");
-    return std::make_unique<ffglrender::MediaReader>(*choice_.camera, options);
+    return std::make_unique<ffglhost::MediaReader>(*choice_.camera, options);
   }
-  return std::make_unique<ffglrender::MediaReader>(*choice_.file, options);
+  return std::make_unique<ffglhost::MediaReader>(*choice_.file, options);
 }
 
 void LiveInput::SetFrameSize(int width, int height) {
@@ -96,7 +96,7 @@ void LiveInput::Decode() {
       frame = FirstDue(frame, kDemoFps, 0.0);
       ffglhost::Image picture = fresh();
       const double seconds = frame / kDemoFps;
-      ffglrender::DrawDemoFrame(seconds, frameWidth_, frameHeight_, picture);
+      ffglhost::DrawDemoFrame(seconds, frameWidth_, frameHeight_, picture);
       if (!Deliver(picture, seconds)) return;
     }
     return;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "host/Image.h"
-#include "host/render/BoundedQueue.h"
+#include "host/BoundedQueue.h"
 
 #include <atomic>
 #include <exception>
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace ffglrender {
+namespace ffglhost {
 class MediaReader;
 }
 
@@ -62,16 +62,16 @@ class LiveInput {
   // The first frame at `fps` from `frame` on that is not yet late, with
   // frame 0 at `start` on the play clock.
   int FirstDue(int frame, double fps, double start) const;
-  std::unique_ptr<ffglrender::MediaReader> Open() const;
+  std::unique_ptr<ffglhost::MediaReader> Open() const;
   bool Deliver(ffglhost::Image& picture, double due);
 
   InputChoice choice_;
   std::string description_;
   int width_ = 0, height_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;
-  std::unique_ptr<ffglrender::MediaReader> reader_;  // handed to the thread
-  ffglrender::BoundedQueue<Item> ready_{3};
-  ffglrender::BoundedQueue<ffglhost::Image> spare_{6};
+  std::unique_ptr<ffglhost::MediaReader> reader_;  // handed to the thread
+  ffglhost::BoundedQueue<Item> ready_{3};
+  ffglhost::BoundedQueue<ffglhost::Image> spare_{6};
   std::optional<Item> pending_;
   ffglhost::Image shown_;
   std::atomic<bool> stop_{false};

@@ -2,7 +2,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
-#include "host/render/ParameterNotes.h"
+#include "host/ParameterNotes.h"
 
 #include <imgui.h>
 
@@ -30,7 +30,7 @@ ParameterPanel::ParameterPanel(const ffglhost::PluginLibrary& library, ffglhost:
   const auto& parameters = library_.Parameters();
   for (const ffglhost::ParameterInfo& p : parameters) {
     values_.push_back(p.defaultValue);
-    const ffglrender::ParameterNote* note = ffglrender::FindParameterNote(library_.Identity().uniqueId, p.name);
+    const ffglhost::ParameterNote* note = ffglhost::FindParameterNote(library_.Identity().uniqueId, p.name);
     const std::string unit = note && !note->unit.empty() ? " " + Escaped(note->unit) : "";
     formats_.push_back((p.type == fftype::INTEGER ? "%d" : "%.3f") + unit);
     meanings_.emplace_back(note ? std::string(note->meaning) : std::string());

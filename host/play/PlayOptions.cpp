@@ -1,6 +1,6 @@
 #include "host/play/PlayOptions.h"
 
-#include "host/render/Options.h"
+#include "host/CommandLine.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace ffglplay {
 namespace {
 
-using ffglrender::UsageError;
+using ffglhost::UsageError;
 
 constexpr int kMaxSide = 16384;
 
@@ -60,7 +60,7 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--params") o.params = value();
     else if (name == "--seconds") {
       const std::string text = value();
-      o.seconds = ffglrender::ParseSeconds(text);
+      o.seconds = ffglhost::ParseSeconds(text);
       if (!o.seconds || *o.seconds <= 0.0) throw UsageError("--seconds must be a number of seconds above 0, not \"" + text + "\"");
     } else if (name == "--snapshot") o.snapshot = value();
     else if (name == "--window-snapshot") o.windowSnapshot = value();

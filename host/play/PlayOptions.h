@@ -1,5 +1,5 @@
 // The command line of ffgl-play, parsed and checked before a window opens.
-// A command line that cannot be understood throws ffglrender::UsageError.
+// A command line that cannot be understood throws ffglhost::UsageError.
 #pragma once
 
 #include <optional>

@@ -12,9 +12,8 @@
 #include "host/play/ParameterPanel.h"
 #include "host/play/PlayWindow.h"
 #include "host/play/Snapshots.h"
-#include "host/render/Automation.h"
-#include "host/render/ParameterFile.h"
-#include "host/render/PluginLocator.h"
+#include "host/ParameterFile.h"
+#include "host/PluginLocator.h"
 
 #include <GLFW/glfw3.h>
 
@@ -89,10 +88,10 @@ class ProblemReporter {
 std::vector<std::pair<FFUInt32, float>> StartingValues(const PlayOptions& o, const ffglhost::PluginLibrary& library) {
   std::vector<std::pair<FFUInt32, float>> values;
   if (o.params)
-    for (const ffglrender::ParameterFileEntry& entry : ffglrender::LoadParameterFile(*o.params, library.Parameters()))
+    for (const ffglhost::ParameterFileEntry& entry : ffglhost::LoadParameterFile(*o.params, library.Parameters()))
       values.emplace_back(entry.index, entry.value);
   for (const auto& [name, text] : o.settings) {
-    const ffglhost::ParameterInfo* p = ffglrender::FindParameterByName(library, name);
+    const ffglhost::ParameterInfo* p = ffglhost::FindParameterIn(library.Parameters(), name);
     if (!p) throw ffglhost::HostError("unknown parameter \"" + name + "\" (see ffgl-render --list-params)");
     values.emplace_back(p->index, ffglhost::ParseParameterValue(*p, text));
   }
@@ -104,7 +103,7 @@ std::vector<std::pair<FFUInt32, float>> StartingValues(const PlayOptions& o, con
 int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   // The plugin follows the host's clock, so pausing stops its motion too.
   setenv("FX_DEMO_CLOCK", "1", 1);
-  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglrender::DefaultPluginPath()));
+  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglhost::DefaultPluginPath()));
   const auto startingValues = StartingValues(o, library);
   InputScript script = o.script ? InputScript(*o.script, library) : InputScript();
   LiveInput input(InputChoice{o.input, o.camera});
@@ -183,12 +182,12 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     }
     try {
       if (keys.save) {
-        ffglrender::SaveParameterFile(panel.ParameterFilePath(), library.Parameters(), panel.Values(),
+        ffglhost::SaveParameterFile(panel.ParameterFilePath(), library.Parameters(), panel.Values(),
                                       "ffgl-play: " + library.Identity().name);
         status.message = "saved " + panel.ParameterFilePath();
       }
       if (keys.load) {
-        for (const auto& entry : ffglrender::LoadParameterFile(panel.ParameterFilePath(), library.Parameters()))
+        for (const auto& entry : ffglhost::LoadParameterFile(panel.ParameterFilePath(), library.Parameters()))
           panel.Set(entry.index, entry.value);
         status.message = "loaded " + panel.ParameterFilePath();
       }

@@ -1,7 +1,7 @@
 #include "host/play/Snapshots.h"
 
-#include "host/render/PendingFile.h"
-#include "host/render/PngFile.h"
+#include "host/PendingFile.h"
+#include "host/PngFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +27,8 @@ void ReadWindow(int width, int height, ffglhost::Image& out) {
 }
 
 void WritePngFile(const std::string& path, const ffglhost::Image& picture) {
-  ffglrender::PendingFile file(path);
-  ffglrender::WritePng(file.Stream(), picture, path);
+  ffglhost::PendingFile file(path);
+  ffglhost::WritePng(file.Stream(), picture, path);
   file.Commit();
 }
 

@@ -3,12 +3,12 @@
 // line on standard error and a non-zero exit status.
 #include "host/play/PlayOptions.h"
 #include "host/play/PlaySession.h"
-#include "host/render/CommandMain.h"
+#include "host/CommandMain.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  return ffglrender::RunCommandMain("ffgl-play", argc, argv, [](const auto& arguments, const auto& stopRequested) {
+  return ffglhost::RunCommandMain("ffgl-play", argc, argv, [](const auto& arguments, const auto& stopRequested) {
     const ffglplay::PlayOptions options = ffglplay::ParsePlayOptions(arguments);
     if (options.help) {
       std::fputs(ffglplay::PlayUsageText(), stdout);

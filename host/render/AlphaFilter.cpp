@@ -1,7 +1,7 @@
 #include "host/render/AlphaFilter.h"
 
 #include "host/HostError.h"
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -35,8 +35,8 @@ AVPixelFormat PixelFormat(ffglhost::SampleDepth depth) {
 // FFmpeg's own words for what went wrong, when it logged any.
 std::string Reason(int code) {
   // The first message names the cause; the rest say where it was caught.
-  const std::vector<std::string> messages = TakeFFmpegMessages();
-  return messages.empty() ? FFmpegError(code) : messages.front() + " (" + FFmpegError(code) + ")";
+  const std::vector<std::string> messages = ffglhost::TakeFFmpegMessages();
+  return messages.empty() ? ffglhost::FFmpegError(code) : messages.front() + " (" + ffglhost::FFmpegError(code) + ")";
 }
 
 // The keyer's options must stay the keyer's: no second filter, no link.
@@ -64,7 +64,7 @@ struct AlphaFilter::Graph {
   AVFilterContext* picture = nullptr;
   AVFilterContext* matte = nullptr;
   AVFilterContext* sink = nullptr;
-  FramePtr in{av_frame_alloc()}, out{av_frame_alloc()};
+  ffglhost::FramePtr in{av_frame_alloc()}, out{av_frame_alloc()};
   int width = 0, height = 0;
   ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8, matteDepth = ffglhost::SampleDepth::k8;
   std::int64_t pts = 0;

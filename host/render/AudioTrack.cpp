@@ -35,7 +35,7 @@ void AudioTrack::AddStream(AVFormatContext* file) {
   output_ = avformat_new_stream(file, nullptr);
   if (!output_) throw HostError("audio: no stream");
   const int copied = avcodec_parameters_copy(output_->codecpar, in->codecpar);
-  if (copied < 0) throw HostError("audio: stream parameters (" + FFmpegError(copied) + ")");
+  if (copied < 0) throw HostError("audio: stream parameters (" + ffglhost::FFmpegError(copied) + ")");
   output_->codecpar->codec_tag = 0;
   // Fine enough for any trim: some files count sound in whole packets.
   output_->time_base = in->codecpar->sample_rate > 0 ? AVRational{1, in->codecpar->sample_rate} : in->time_base;
@@ -103,7 +103,7 @@ void AudioTrack::CopyUntil(AVFormatContext* file, double seconds, bool) {
       if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
       packet->stream_index = output_->index;
       const int written = av_interleaved_write_frame(file, packet);
-      if (written < 0) throw HostError("audio: writing a packet failed (" + FFmpegError(written) + ")");
+      if (written < 0) throw HostError("audio: writing a packet failed (" + ffglhost::FFmpegError(written) + ")");
     }
     DropPacket();
   }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host/render/AudioTranscoder.h"
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 #include "host/render/VideoWriter.h"
 
 #include <memory>
@@ -40,13 +40,13 @@ class AudioTrack final : public AudioFeed {
   void CopyUntil(AVFormatContext* file, double seconds, bool last);
   void TranscodeUntil(AVFormatContext* file, double seconds, bool last);
 
-  InputFormatPtr input_;
+  ffglhost::InputFormatPtr input_;
   int streamIndex_ = -1;
   double start_ = 0.0;
   double origin_ = 0.0;
   AVStream* output_ = nullptr;                    // the copied stream
   std::unique_ptr<AudioTranscoder> transcoder_;  // or the re-encoded one
-  PacketPtr packet_{av_packet_alloc()};
+  ffglhost::PacketPtr packet_{av_packet_alloc()};
   bool pending_ = false;  // packet_ holds one read but not yet handed on
   bool inputEnded_ = false;
   std::string description_;

@@ -25,7 +25,7 @@ struct FifoFree {
 
 // Called for every packet: the message is made only on failure.
 void Check(int code, const char* what) {
-  if (code < 0) throw HostError(std::string("audio: ") + what + " (" + FFmpegError(code) + ")");
+  if (code < 0) throw HostError(std::string("audio: ") + what + " (" + ffglhost::FFmpegError(code) + ")");
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ struct AudioTranscoder::Impl {
   AVRational inputBase{1, 1};
   double origin = 0.0;  // seconds on the file's clock where output time 0 - start is
   AVStream* output = nullptr;
-  CodecContextPtr decoder, encoder;
+  ffglhost::CodecContextPtr decoder, encoder;
   std::unique_ptr<SwrContext, SwrFree> resample;
   std::unique_ptr<AVAudioFifo, FifoFree> fifo;
   // Resampled sound and one encoder frame's worth, allocated once (the
   // first grown when a decoded frame brings more than ever before): sound
   // goes through without allocating as the video advances.
-  FramePtr decoded{av_frame_alloc()}, resampled{av_frame_alloc()}, chunk{av_frame_alloc()};
+  ffglhost::FramePtr decoded{av_frame_alloc()}, resampled{av_frame_alloc()}, chunk{av_frame_alloc()};
   int resampledRoom = 0;
-  PacketPtr encoded{av_packet_alloc()};
+  ffglhost::PacketPtr encoded{av_packet_alloc()};
   std::int64_t firstSample = 0;  // at the encoder's rate: the input position of the first frame
   std::int64_t samplesIn = -1;   // input position, in output samples, of the next resampled sample
   std::int64_t samplesOut = 0;   // samples handed to the encoder

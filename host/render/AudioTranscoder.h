@@ -4,7 +4,7 @@
 // frame is dropped, and the end is cut where the video ends.
 #pragma once
 
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 
 #include <cstdint>
 #include <memory>

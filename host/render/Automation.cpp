@@ -11,20 +11,17 @@ namespace ffglrender {
 namespace {
 
 const ffglhost::ParameterInfo& Resolve(const ffglhost::PluginLibrary& library, const std::string& name) {
-  const ffglhost::ParameterInfo* p = FindParameterByName(library, name);
+  const ffglhost::ParameterInfo* p = ffglhost::FindParameterIn(library.Parameters(), name);
   if (!p) throw ffglhost::HostError("unknown parameter \"" + name + "\" (see --list-params)");
   return *p;
 }
 
 }  // namespace
 
-const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary& library, std::string_view name) {
-  return FindParameterIn(library.Parameters(), name);
-}
 
 Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library,
-                       const std::vector<ParameterFileEntry>& fromFile) {
-  for (const ParameterFileEntry& e : fromFile) tracks_.push_back({e.index, e.value, e.value});
+                       const std::vector<ffglhost::ParameterFileEntry>& fromFile) {
+  for (const ffglhost::ParameterFileEntry& e : fromFile) tracks_.push_back({e.index, e.value, e.value});
   for (const Setting& s : options.settings) {
     const ffglhost::ParameterInfo& p = Resolve(library, s.name);
     if (s.rampTo && p.IsText()) throw ffglhost::HostError("parameter \"" + s.name + "\" holds text and cannot move");

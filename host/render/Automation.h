@@ -6,7 +6,7 @@
 #pragma once
 
 #include "host/render/Options.h"
-#include "host/render/ParameterFile.h"
+#include "host/ParameterFile.h"
 #include "ffgl/FFGLTypes.h"
 
 #include <string_view>
@@ -20,9 +20,6 @@ struct ParameterInfo;
 
 namespace ffglrender {
 
-// The parameter a user's name means, or null.
-const ffglhost::ParameterInfo* FindParameterByName(const ffglhost::PluginLibrary& library, std::string_view name);
-
 class Automation {
  public:
   // Checks every name and value before anything is rendered. Throws
@@ -30,7 +27,7 @@ class Automation {
   // take (see ParseParameterValue).
   // Values from a parameter file come first, so --set replaces them.
   Automation(const Options& options, const ffglhost::PluginLibrary& library,
-             const std::vector<ParameterFileEntry>& fromFile = {});
+             const std::vector<ffglhost::ParameterFileEntry>& fromFile = {});
 
   // Every parameter's value at the first frame (host time `seconds`): the
   // plugin's defaults with the settings in force then, in table order.

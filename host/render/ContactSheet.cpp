@@ -6,8 +6,8 @@
 #include "host/PluginLibrary.h"
 #include "host/render/Automation.h"
 #include "host/render/OutputSink.h"
-#include "host/render/PendingFile.h"
-#include "host/render/PngFile.h"
+#include "host/PendingFile.h"
+#include "host/PngFile.h"
 #include "host/render/ProblemLog.h"
 #include "host/render/Progress.h"
 #include "host/render/RenderPlan.h"
@@ -32,14 +32,14 @@ class KeepLast final : public OutputSink {
 
 void CheckVariedOnce(const Options& o, const ffglhost::PluginLibrary& library) {
   if (o.variations.size() < 2) return;
-  const ffglhost::ParameterInfo* a = FindParameterByName(library, o.variations[0].name);
-  if (a && a == FindParameterByName(library, o.variations[1].name))
+  const ffglhost::ParameterInfo* a = ffglhost::FindParameterIn(library.Parameters(), o.variations[0].name);
+  if (a && a == ffglhost::FindParameterIn(library.Parameters(), o.variations[1].name))
     throw ffglhost::HostError("both --vary options name the parameter " + a->name + "; vary two different parameters");
 }
 
 }  // namespace
 
-int RunContactSheet(const Options& o, const ffglhost::PluginLibrary& library, const std::vector<ParameterFileEntry>& fromFile,
+int RunContactSheet(const Options& o, const ffglhost::PluginLibrary& library, const std::vector<ffglhost::ParameterFileEntry>& fromFile,
                     const Plan& plan, InputChain first, const std::function<bool()>& interrupted) {
   CheckVariedOnce(o, library);
   const std::vector<SheetCell> cells = SheetCells(o.variations);
@@ -71,8 +71,8 @@ int RunContactSheet(const Options& o, const ffglhost::PluginLibrary& library, co
     labels.push_back(cells[i].label);
   }
   const ffglhost::Image sheet = ComposeSheet(pictures, labels, SheetColumns(o.variations));
-  PendingFile file(plan.output);
-  WritePng(file.Stream(), sheet, plan.output);
+  ffglhost::PendingFile file(plan.output);
+  ffglhost::WritePng(file.Stream(), sheet, plan.output);
   file.Commit();
   progress.Finish();
   if (!o.quiet)

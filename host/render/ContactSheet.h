@@ -5,7 +5,7 @@
 
 #include "host/render/InputChain.h"
 #include "host/render/Options.h"
-#include "host/render/ParameterFile.h"
+#include "host/ParameterFile.h"
 
 #include <functional>
 #include <vector>
@@ -24,7 +24,7 @@ struct Plan;
 // ffglhost::HostError: a value a parameter cannot take, a parameter varied
 // twice, a failed frame, an interruption.
 int RunContactSheet(const Options& options, const ffglhost::PluginLibrary& library,
-                    const std::vector<ParameterFileEntry>& fromFile, const Plan& plan, InputChain first,
+                    const std::vector<ffglhost::ParameterFileEntry>& fromFile, const Plan& plan, InputChain first,
                     const std::function<bool()>& interrupted);
 
 }  // namespace ffglrender

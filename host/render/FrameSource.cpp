@@ -1,8 +1,8 @@
 #include "host/render/FrameSource.h"
 
 #include "host/HostError.h"
-#include "host/render/DemoClip.h"
-#include "host/render/MediaReader.h"
+#include "host/DemoClip.h"
+#include "host/MediaReader.h"
 #include "host/render/RenderPlan.h"
 
 #include <cstdio>
@@ -22,11 +22,11 @@ std::string Seconds(double seconds) {
 bool FrameSource::Fill(int frame, ffglhost::Image& picture) {
   const double time = plan_.start + frame / plan_.fps;
   if (!reader_ && plan_.depth == ffglhost::SampleDepth::k8) {
-    DrawDemoFrame(time, plan_.width, plan_.height, picture);
+    ffglhost::DrawDemoFrame(time, plan_.width, plan_.height, picture);
     return true;
   }
   if (!reader_) {
-    DrawDemoFrame(time, plan_.width, plan_.height, demo_);
+    ffglhost::DrawDemoFrame(time, plan_.width, plan_.height, demo_);
     ffglhost::ChangeDepth(demo_, plan_.depth, picture);
     return true;
   }

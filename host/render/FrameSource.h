@@ -5,15 +5,17 @@
 
 #include "host/Image.h"
 
-namespace ffglrender {
-
+namespace ffglhost {
 class MediaReader;
+}
+
+namespace ffglrender {
 struct Plan;
 
 class FrameSource {
  public:
   // `reader` null: the demo clip. Both must outlive the source.
-  FrameSource(const Plan& plan, MediaReader* reader) : plan_(plan), reader_(reader) {}
+  FrameSource(const Plan& plan, ffglhost::MediaReader* reader) : plan_(plan), reader_(reader) {}
 
   // Fills `picture` (reused when it has the frame's size already) with
   // frame `frame`'s picture. False when the render ends before this frame:
@@ -24,7 +26,7 @@ class FrameSource {
 
  private:
   const Plan& plan_;
-  MediaReader* reader_;
+  ffglhost::MediaReader* reader_;
   bool inputEnded_ = false;
   ffglhost::Image demo_;  // the demo clip's 8-bit picture, for a 16-bit render
 };

@@ -5,9 +5,9 @@ namespace ffglrender {
 InputChain OpenInputChain(const Options& o) {
   InputChain chain;
   if (!o.input) return chain;
-  ReaderOptions readerOptions;
+  ffglhost::ReaderOptions readerOptions;
   readerOptions.sequenceFps = o.inputFps ? o.inputFps : o.fps;
-  chain.reader = std::make_unique<MediaReader>(*o.input, readerOptions);
+  chain.reader = std::make_unique<ffglhost::MediaReader>(*o.input, readerOptions);
   // The hooks hold the objects the chain owns, which stay where they are
   // when the chain is moved.
   if (o.matte) {

@@ -5,7 +5,7 @@
 
 #include "host/render/AlphaFilter.h"
 #include "host/render/MatteSource.h"
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "host/render/Options.h"
 
 #include <memory>
@@ -13,7 +13,7 @@
 namespace ffglrender {
 
 struct InputChain {
-  std::unique_ptr<MediaReader> reader;  // null: the demo clip
+  std::unique_ptr<ffglhost::MediaReader> reader;  // null: the demo clip
   std::unique_ptr<MatteSource> matte;
   std::unique_ptr<AlphaFilter> keyer;
 };

@@ -8,7 +8,7 @@ namespace ffglrender {
 
 MatteSource::MatteSource(const std::string& path, std::optional<double> sequenceFps) : path_(path) {
   try {
-    reader_ = std::make_unique<MediaReader>(path, ReaderOptions{sequenceFps});
+    reader_ = std::make_unique<ffglhost::MediaReader>(path, ffglhost::ReaderOptions{sequenceFps});
   } catch (const ffglhost::HostError& error) {
     throw ffglhost::HostError("--matte " + path + ": " + error.what());
   }

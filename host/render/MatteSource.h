@@ -8,7 +8,7 @@
 
 #include "host/Image.h"
 #include "host/render/AlphaFilter.h"
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 
 #include <memory>
 #include <optional>
@@ -31,7 +31,7 @@ class MatteSource {
 
  private:
   std::string path_;
-  std::unique_ptr<MediaReader> reader_;
+  std::unique_ptr<ffglhost::MediaReader> reader_;
   bool usesAlpha_ = false;
   ffglhost::SampleDepth depth_ = ffglhost::SampleDepth::k8;  // the matte's own
   std::unique_ptr<AlphaFilter> filter_;

@@ -1,6 +1,5 @@
 #include "host/render/Options.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -10,27 +9,19 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-template <class T>
-std::optional<T> Number(const std::string& text) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::pair<int, int> ParseSize(const std::string& text) {
   const std::size_t x = text.find_first_of("xX");
-  const auto width = x == std::string::npos ? std::nullopt : Number<int>(text.substr(0, x));
-  const auto height = x == std::string::npos ? std::nullopt : Number<int>(text.substr(x + 1));
+  const auto width = x == std::string::npos ? std::nullopt : ffglhost::ParseNumber<int>(text.substr(0, x));
+  const auto height = x == std::string::npos ? std::nullopt : ffglhost::ParseNumber<int>(text.substr(x + 1));
   if (!width || !height || *width < 1 || *height < 1 || *width > kMaxSide || *height > kMaxSide)
-    throw UsageError("--size must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxSide) + ", not \"" +
+    throw ffglhost::UsageError("--size must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxSide) + ", not \"" +
                      text + "\"");
   return {*width, *height};
 }
 
 int ParseFrames(const std::string& text) {
-  const auto frames = Number<int>(text);
-  if (!frames || *frames < 1) throw UsageError("--frames must be a whole number of at least 1, not \"" + text + "\"");
+  const auto frames = ffglhost::ParseNumber<int>(text);
+  if (!frames || *frames < 1) throw ffglhost::UsageError("--frames must be a whole number of at least 1, not \"" + text + "\"");
   return *frames;
 }
 
@@ -38,20 +29,20 @@ double ParseRate(const std::string& name, const std::string& text) {
   // Also a fraction such as 24000/1001, as cameras write it.
   std::optional<double> fps;
   if (const std::size_t slash = text.find('/'); slash != std::string::npos) {
-    const auto num = Number<double>(text.substr(0, slash)), den = Number<double>(text.substr(slash + 1));
+    const auto num = ffglhost::ParseNumber<double>(text.substr(0, slash)), den = ffglhost::ParseNumber<double>(text.substr(slash + 1));
     if (num && den && *den > 0.0) fps = *num / *den;
   } else {
-    fps = Number<double>(text);
+    fps = ffglhost::ParseNumber<double>(text);
   }
   if (!fps || !std::isfinite(*fps) || *fps <= 0.0 || *fps > 1000.0)
-    throw UsageError(name + " must be a number above 0 and at most 1000, not \"" + text + "\"");
+    throw ffglhost::UsageError(name + " must be a number above 0 and at most 1000, not \"" + text + "\"");
   return *fps;
 }
 
 double ParseTime(const std::string& name, const std::string& text) {
-  const auto seconds = ParseSeconds(text);
+  const auto seconds = ffglhost::ParseSeconds(text);
   if (!seconds)
-    throw UsageError(name + " must be a time of 0 or more: seconds (2.5, 2.5s, 500ms) or [hh:]mm:ss[.ms] (1:05, 0:01:05.5), not \"" +
+    throw ffglhost::UsageError(name + " must be a time of 0 or more: seconds (2.5, 2.5s, 500ms) or [hh:]mm:ss[.ms] (1:05, 0:01:05.5), not \"" +
                      text + "\"");
   return *seconds;
 }
@@ -63,25 +54,25 @@ std::string ParsePreset(const std::string& text) {
                                              "medium",    "slow",      "slower",   "veryslow", "placebo"};
   for (const char* preset : kPresets)
     if (text == preset) return text;
-  throw UsageError("--preset must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
+  throw ffglhost::UsageError("--preset must be one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, "
                    "veryslow, placebo, not \"" + text + "\"");
 }
 
 int ParseCrf(const std::string& text) {
-  const auto crf = Number<int>(text);
-  if (!crf || *crf < 0 || *crf > 63) throw UsageError("--crf must be a whole number from 0 to 63, not \"" + text + "\"");
+  const auto crf = ffglhost::ParseNumber<int>(text);
+  if (!crf || *crf < 0 || *crf > 63) throw ffglhost::UsageError("--crf must be a whole number from 0 to 63, not \"" + text + "\"");
   return *crf;
 }
 
 Setting ParseSetting(const std::string& text) {
   const std::size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) throw UsageError("--set takes NAME=VALUE or NAME=FROM..TO, not \"" + text + "\"");
+  if (equals == std::string::npos || equals == 0) throw ffglhost::UsageError("--set takes NAME=VALUE or NAME=FROM..TO, not \"" + text + "\"");
   Setting setting{text.substr(0, equals), text.substr(equals + 1), std::nullopt};
   if (const std::size_t dots = setting.value.find(".."); dots != std::string::npos) {
     setting.rampTo = setting.value.substr(dots + 2);
     setting.value.resize(dots);
     if (setting.value.empty() || setting.rampTo->empty())
-      throw UsageError("--set NAME=FROM..TO needs both ends, not \"" + text + "\"");
+      throw ffglhost::UsageError("--set NAME=FROM..TO needs both ends, not \"" + text + "\"");
   }
   return setting;
 }
@@ -90,17 +81,17 @@ TimedSetting ParseTimedSetting(const std::string& text) {
   const std::size_t colon = text.rfind(':', text.find('='));
   const std::size_t equals = text.find('=');
   const auto fail = [&] {
-    return UsageError("--set-at takes TIME:NAME=VALUE such as 2.5s:Gain=1 or 1:05.5:Gain=1, not \"" + text + "\"");
+    return ffglhost::UsageError("--set-at takes TIME:NAME=VALUE such as 2.5s:Gain=1 or 1:05.5:Gain=1, not \"" + text + "\"");
   };
   if (colon == std::string::npos || equals == std::string::npos || equals < colon || equals == colon + 1) throw fail();
-  const auto seconds = ParseSeconds(text.substr(0, colon));
+  const auto seconds = ffglhost::ParseSeconds(text.substr(0, colon));
   if (!seconds) throw fail();
   return {*seconds, text.substr(colon + 1, equals - colon - 1), text.substr(equals + 1)};
 }
 
 Variation ParseVariation(const std::string& text) {
   const std::size_t equals = text.find('=');
-  const auto fail = [&] { return UsageError("--vary takes NAME=V1,V2,... such as Debris=0.2,0.5,1, not \"" + text + "\""); };
+  const auto fail = [&] { return ffglhost::UsageError("--vary takes NAME=V1,V2,... such as Debris=0.2,0.5,1, not \"" + text + "\""); };
   if (equals == std::string::npos || equals == 0) throw fail();
   Variation variation{text.substr(0, equals), {}};
   std::string values = text.substr(equals + 1);
@@ -128,7 +119,7 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--duration",
        [](Options& o, const std::string& v) {
          o.duration = ParseTime("--duration", v);
-         if (*o.duration <= 0.0) throw UsageError("--duration must be above 0, not \"" + v + "\"");
+         if (*o.duration <= 0.0) throw ffglhost::UsageError("--duration must be above 0, not \"" + v + "\"");
        }},
       {"--fps", [](Options& o, const std::string& v) { o.fps = ParseRate("--fps", v); }},
       {"--input-fps", [](Options& o, const std::string& v) { o.inputFps = ParseRate("--input-fps", v); }},
@@ -168,40 +159,6 @@ const std::map<std::string, std::function<void(Options&)>, std::less<>>& Flags()
 
 }  // namespace
 
-std::optional<double> ParseSeconds(const std::string& text) {
-  // As FFmpeg writes times: seconds with an optional unit (s, ms, us), or
-  // [hh:]mm:ss[.fraction] where minutes and seconds stay below 60 (the
-  // first field may be larger: 75:30 is 75 minutes 30 seconds).
-  std::string rest = text;
-  double unit = 1.0;
-  for (const auto& [suffix, scale] : {std::pair<const char*, double>{"ms", 1e-3}, {"us", 1e-6}, {"s", 1.0}}) {
-    const std::size_t length = std::char_traits<char>::length(suffix);
-    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) {
-      rest.resize(rest.size() - length);
-      unit = scale;
-      break;
-    }
-  }
-  std::vector<std::string> fields;
-  for (std::size_t start = 0;;) {
-    const std::size_t colon = rest.find(':', start);
-    fields.push_back(rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  if (fields.size() > 3 || (fields.size() > 1 && unit != 1.0)) return std::nullopt;
-  const auto seconds = Number<double>(fields.back());
-  if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0) return std::nullopt;
-  if (fields.size() > 1 && *seconds >= 60.0) return std::nullopt;
-  double total = *seconds * unit, scale = 60.0;
-  for (std::size_t i = fields.size() - 1; i-- > 0; scale *= 60.0) {
-    const auto whole = Number<long>(fields[i]);
-    if (!whole || *whole < 0 || (i > 0 && *whole >= 60)) return std::nullopt;
-    total += static_cast<double>(*whole) * scale;
-  }
-  return total;
-}
-
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   options.noArguments = arguments.empty();
@@ -214,29 +171,29 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       name.resize(equals);
     }
     if (const auto flag = Flags().find(name); flag != Flags().end()) {
-      if (value) throw UsageError(name + " takes no value");
+      if (value) throw ffglhost::UsageError(name + " takes no value");
       const Overwrite before = options.overwrite;
       flag->second(options);
       if (options.overwrite != before) {
-        if (overwriteChosen) throw UsageError("choose either --overwrite (-y) or --no-overwrite (-n)");
+        if (overwriteChosen) throw ffglhost::UsageError("choose either --overwrite (-y) or --no-overwrite (-n)");
         overwriteChosen = true;
       }
       continue;
     }
     const auto handler = ValueOptions().find(name);
     if (handler == ValueOptions().end())
-      throw UsageError(name.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + name + "\"");
+      throw ffglhost::UsageError(name.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + name + "\"");
     if (!value) {
-      if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+      if (i + 1 >= arguments.size()) throw ffglhost::UsageError(name + " needs a value");
       value = arguments[++i];
     }
     handler->second(options, *value);
   }
-  if (options.frames && options.duration) throw UsageError("choose either --frames or --duration");
-  if (options.matte && options.key) throw UsageError("choose either --matte or --key");
-  if (options.variations.size() > 2) throw UsageError("--vary can be given at most twice (columns and rows)");
+  if (options.frames && options.duration) throw ffglhost::UsageError("choose either --frames or --duration");
+  if (options.matte && options.key) throw ffglhost::UsageError("choose either --matte or --key");
+  if (options.variations.size() > 2) throw ffglhost::UsageError("--vary can be given at most twice (columns and rows)");
   if ((options.matte || options.key) && !options.input)
-    throw UsageError(std::string(options.matte ? "--matte" : "--key") + " gives an --input its alpha; name the input");
+    throw ffglhost::UsageError(std::string(options.matte ? "--matte" : "--key") + " gives an --input its alpha; name the input");
   return options;
 }
 

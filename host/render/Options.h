@@ -2,19 +2,14 @@
 // loaded or written.
 #pragma once
 
+#include "host/CommandLine.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ffglrender {
-
-// A command line that cannot be understood; exits with status 2.
-class UsageError : public std::runtime_error {
- public:
-  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
-};
 
 // What to do when an output file already exists.
 enum class Overwrite { Ask, Always, Never };
@@ -27,7 +22,7 @@ struct Setting {
   std::optional<std::string> rampTo;
 };
 
-// --set-at TIME:NAME=VALUE: the value from TIME (see ParseSeconds) of host time on.
+// --set-at TIME:NAME=VALUE: the value from TIME (see ffglhost::ParseSeconds) of host time on.
 struct TimedSetting {
   double seconds = 0.0;
   std::string name;
@@ -72,12 +67,6 @@ struct Options {
 
 // Arguments without the program name. Accepts "--name value" and "--name=value".
 Options ParseOptions(const std::vector<std::string>& arguments);
-
-// A time as FFmpeg takes one: "2.5", "2.5s", "500ms", "250us", "1:02.5"
-// (minutes:seconds) or "1:02:03.25" (hours:minutes:seconds), minutes and
-// seconds below 60 after a colon. Null for anything else, including
-// negative or non-finite values.
-std::optional<double> ParseSeconds(const std::string& text);
 
 const char* UsageText();
 const char* VersionText();

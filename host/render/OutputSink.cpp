@@ -2,8 +2,8 @@
 
 #include "host/HostError.h"
 #include "host/render/OutputGuard.h"
-#include "host/render/PendingFile.h"
-#include "host/render/PngFile.h"
+#include "host/PendingFile.h"
+#include "host/PngFile.h"
 #include "host/render/SequencePattern.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ class VideoSink final : public OutputSink {
   }
 
  private:
-  PendingFile file_;
+  ffglhost::PendingFile file_;
   std::unique_ptr<VideoWriter> writer_;
 };
 
@@ -56,12 +56,12 @@ class StillSink final : public OutputSink {
   }
   void Finish() override {
     if (kept_.Empty()) throw HostError("no frame was rendered for " + file_.FinalPath());
-    WritePng(file_.Stream(), kept_, file_.FinalPath());
+    ffglhost::WritePng(file_.Stream(), kept_, file_.FinalPath());
     file_.Commit();
   }
 
  private:
-  PendingFile file_;
+  ffglhost::PendingFile file_;
   StillChoice choice_;
   ffglhost::Image kept_;
 };
@@ -70,13 +70,13 @@ class SequenceSink final : public OutputSink {
  public:
   SequenceSink(SequencePattern pattern, const OutputGuard& guard) : pattern_(std::move(pattern)), guard_(guard) {
     // Made and dropped at once: proves the folder is writable before rendering.
-    PendingFile probe(pattern_.Name(1));
+    ffglhost::PendingFile probe(pattern_.Name(1));
   }
   void Write(const ffglhost::Image& picture, int frame) override {
     const std::string name = pattern_.Name(frame + 1);
     guard_.ClaimLate(name);
-    PendingFile file(name);
-    WritePng(file.Stream(), picture, file.FinalPath());
+    ffglhost::PendingFile file(name);
+    ffglhost::WritePng(file.Stream(), picture, file.FinalPath());
     file.Commit();
   }
   void Finish() override {}

@@ -1,6 +1,6 @@
 #include "host/render/ParameterList.h"
 
-#include "host/render/ParameterNotes.h"
+#include "host/ParameterNotes.h"
 #include "host/PluginLibrary.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ std::string Labels(const ffglhost::ParameterInfo& p) {
   return text;
 }
 
-std::vector<std::string> Row(const ffglhost::ParameterInfo& p, const ParameterNote* note) {
+std::vector<std::string> Row(const ffglhost::ParameterInfo& p, const ffglhost::ParameterNote* note) {
   std::string range = p.IsText() ? "" : Number(p.min) + " to " + Number(p.max);
   if (note && !note->unit.empty()) range += " " + std::string(note->unit);
   return {std::to_string(p.index), p.name, p.displayName, p.TypeName() + (p.visible ? "" : " (hidden)"), range,
@@ -46,7 +46,7 @@ void PrintParameterTable(const ffglhost::PluginLibrary& library, std::ostream& o
   std::vector<std::vector<std::string>> rows = {{"#", "name", "display name", "type", "range", "default", "options"}};
   bool anyNote = false;
   for (const ffglhost::ParameterInfo& p : library.Parameters()) {
-    const ParameterNote* note = FindParameterNote(id.uniqueId, p.name);
+    const ffglhost::ParameterNote* note = ffglhost::FindParameterNote(id.uniqueId, p.name);
     rows.push_back(Row(p, note));
     // Before the labels, which can run long.
     rows.back().insert(rows.back().end() - 1, note ? std::string(note->meaning) : "");

@@ -1,7 +1,7 @@
 #include "host/render/ProblemLog.h"
 
 #include "host/PluginInstance.h"
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 
 #include <cstdio>
 
@@ -19,7 +19,7 @@ void ProblemLog::Add(const ffglhost::CallReport& report, int frame) {
 }
 
 void ProblemLog::AddFFmpeg(int frame) {
-  for (const std::string& message : TakeFFmpegMessages()) {
+  for (const std::string& message : ffglhost::TakeFFmpegMessages()) {
     ++decodeProblems_;
     Report(message, frame);
   }

@@ -7,13 +7,13 @@
 #include "host/render/AudioTrack.h"
 #include "host/render/ContactSheet.h"
 #include "host/render/Automation.h"
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 #include "host/render/InputChain.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
-#include "host/render/ParameterFile.h"
+#include "host/ParameterFile.h"
 #include "host/render/ParameterList.h"
-#include "host/render/PluginLocator.h"
+#include "host/PluginLocator.h"
 #include "host/render/ProblemLog.h"
 #include "host/render/Progress.h"
 #include "host/render/RenderPlan.h"
@@ -37,7 +37,7 @@ std::vector<std::unique_ptr<OutputSink>> OpenOutputs(const Plan& plan, const Out
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // How the frame rate met the input's pictures, when it matters.
-std::string RateNote(const Plan& plan, const MediaReader& reader) {
+std::string RateNote(const Plan& plan, const ffglhost::MediaReader& reader) {
   char note[160] = "";
   if (const int skipped = reader.PicturesSkipped(); skipped > 0)
     std::snprintf(note, sizeof note, " (%d more fell between frames: the input runs at up to %g fps)", skipped,
@@ -48,7 +48,7 @@ std::string RateNote(const Plan& plan, const MediaReader& reader) {
 }
 
 // Options that had nothing to act on.
-void WarnAboutIdleOptions(const Options& o, const MediaReader* reader) {
+void WarnAboutIdleOptions(const Options& o, const ffglhost::MediaReader* reader) {
   if (o.inputFps && !(reader && reader->IsSequence()))
     std::fprintf(stderr, "ffgl-render: warning: --input-fps applies to numbered image sequences; %s plays at its own rate\n",
                  o.input ? o.input->c_str() : "the demo clip");
@@ -63,7 +63,7 @@ void WarnAboutChangesAfterTheEnd(const Options& o, const Plan& plan, int rendere
                    s.seconds, s.name.c_str(), s.value.c_str(), last);
 }
 
-std::string Summary(const Plan& plan, int rendered, const MediaReader* reader, const ffglhost::PluginLibrary& library,
+std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader* reader, const ffglhost::PluginLibrary& library,
                     double seconds, const AudioTrack* audio, const ProblemLog& problems) {
   std::string summary = "Rendered " + Plural(rendered, "frame");
   char details[160];
@@ -89,7 +89,7 @@ void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library,
                   "\nThe values at the first frame (%g s): ramps and --set-at changes are not kept.", start);
     text += heading;
   }
-  SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
+  ffglhost::SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
 }
 
 }  // namespace
@@ -97,17 +97,17 @@ void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library,
 int RunRender(const Options& o, const std::function<bool()>& interrupted, RenderStats* stats) {
   // The plugin's clock follows host time, so renders are reproducible.
   setenv("FX_DEMO_CLOCK", "1", 1);
-  CollectFFmpegLog();
-  const ffglhost::PluginLibrary library(o.plugin.value_or(DefaultPluginPath()));
+  ffglhost::CollectFFmpegLog();
+  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglhost::DefaultPluginPath()));
   if (o.listParams) {
     PrintParameterTable(library, std::cout);
     return 0;
   }
-  const std::vector<ParameterFileEntry> fromFile =
-      o.paramsFile ? LoadParameterFile(*o.paramsFile, library.Parameters()) : std::vector<ParameterFileEntry>{};
+  const std::vector<ffglhost::ParameterFileEntry> fromFile =
+      o.paramsFile ? ffglhost::LoadParameterFile(*o.paramsFile, library.Parameters()) : std::vector<ffglhost::ParameterFileEntry>{};
   const Automation automation(o, library, fromFile);
   InputChain input = OpenInputChain(o);
-  MediaReader* reader = input.reader.get();
+  ffglhost::MediaReader* reader = input.reader.get();
   WarnAboutIdleOptions(o, reader);
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
   if (o.paramsFile) guard.Protect(*o.paramsFile);

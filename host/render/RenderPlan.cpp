@@ -1,8 +1,8 @@
 #include "host/render/RenderPlan.h"
 
 #include "host/HostError.h"
-#include "host/render/DemoClip.h"
-#include "host/render/MediaReader.h"
+#include "host/DemoClip.h"
+#include "host/MediaReader.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
 #include "host/render/SequencePattern.h"
@@ -47,12 +47,12 @@ std::string DefaultOutput(const Options& o, const OutputGuard& guard) {
   return guard.IsInput(name + ending) ? name + "_fx" + ending : name + ending;
 }
 
-int PlannedFrames(const Options& o, const MediaReader* reader, const Plan& plan, bool& untilInputEnds) {
+int PlannedFrames(const Options& o, const ffglhost::MediaReader* reader, const Plan& plan, bool& untilInputEnds) {
   untilInputEnds = false;
   if (o.frames) return *o.frames;
   if (o.duration) return SecondsToFrames(*o.duration, plan.fps);
   if (IsStillOutput(plan.output) || (reader && reader->IsStill())) return 1;
-  if (!reader) return SecondsToFrames(kDemoClipSeconds, plan.fps);
+  if (!reader) return SecondsToFrames(ffglhost::kDemoClipSeconds, plan.fps);
   untilInputEnds = true;
   const auto duration = reader->Duration();
   return duration && *duration > o.start ? SecondsToFrames(*duration - o.start, plan.fps) : 1;
@@ -93,9 +93,9 @@ void PlanContactSheet(Plan& plan, const Options& o) {
 
 }  // namespace
 
-Plan MakePlan(const Options& o, const MediaReader* reader, const OutputGuard& guard) {
+Plan MakePlan(const Options& o, const ffglhost::MediaReader* reader, const OutputGuard& guard) {
   Plan plan;
-  plan.width = kDemoWidth, plan.height = kDemoHeight;
+  plan.width = ffglhost::kDemoWidth, plan.height = ffglhost::kDemoHeight;
   if (o.size) std::tie(plan.width, plan.height) = *o.size;
   else if (reader) plan.width = reader->Width(), plan.height = reader->Height();
   plan.fps = kDefaultFps;

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace ffglrender {
-
+namespace ffglhost {
 class MediaReader;
+}
+
+namespace ffglrender {
 class OutputGuard;
 
 struct Plan {
@@ -34,7 +36,7 @@ struct Plan {
 
 // Throws ffglhost::HostError for encoder choices the output cannot take.
 // Prints a note when an odd size is rounded to even for the encoder.
-Plan MakePlan(const Options& options, const MediaReader* reader, const OutputGuard& guard);
+Plan MakePlan(const Options& options, const ffglhost::MediaReader* reader, const OutputGuard& guard);
 
 // Every file the render will write, to be claimed before it starts.
 std::vector<std::string> NamesToClaim(const Plan& plan);

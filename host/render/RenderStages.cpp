@@ -120,7 +120,7 @@ bool RenderStage::DeliverOldest() {
   return queues_.finished.Push(std::move(picture));
 }
 
-int RunStages(const Plan& plan, MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
+int RunStages(const Plan& plan, ffglhost::MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
               const RenderStage::Parts& parts) {
   FrameQueues queues;
   StageState decoding, encoding;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "host/Image.h"
-#include "host/render/BoundedQueue.h"
+#include "host/BoundedQueue.h"
 #include "host/render/PboReadback.h"
 #include "host/render/RenderCommand.h"
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace ffglhost {
+class MediaReader;
 class PluginInstance;
 }
 
@@ -33,10 +34,10 @@ struct Plan;
 struct FrameQueues {
   static constexpr std::size_t kQueued = 3;
   // Pictures on their way: decoded for the plugin, rendered for the encoders.
-  BoundedQueue<ffglhost::Image> inputs{kQueued}, finished{kQueued};
+  ffglhost::BoundedQueue<ffglhost::Image> inputs{kQueued}, finished{kQueued};
   // Pictures done with: input pictures once uploaded, output pictures once
   // encoded.
-  BoundedQueue<ffglhost::Image> spareInputs{kQueued + 2}, spare{kQueued + 8};
+  ffglhost::BoundedQueue<ffglhost::Image> spareInputs{kQueued + 2}, spare{kQueued + 8};
 };
 
 // What a stage thread leaves behind.
@@ -84,13 +85,12 @@ class RenderStage {
   PboReadback readback_;
 };
 
-class MediaReader;
 
 // A render's frames through the three stages: decoding and encoding on
 // threads of their own around the plugin's stage on this thread. Whatever
 // happens, the helpers are told to stop and are joined before this returns;
 // their failures are rethrown here. Returns the frames rendered.
-int RunStages(const Plan& plan, MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
+int RunStages(const Plan& plan, ffglhost::MediaReader* reader, const std::vector<std::unique_ptr<OutputSink>>& outputs,
               const RenderStage::Parts& parts);
 
 }  // namespace ffglrender

@@ -1,6 +1,6 @@
 #include "host/render/VideoWriter.h"
 
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 #include "host/HostError.h"
 
 extern "C" {
@@ -115,12 +115,12 @@ bool IsDeepPixelFormat(const std::string& pixFmt) {
 struct VideoWriter::Impl {
   std::string name;
   AVFormatContext* format = nullptr;
-  CodecContextPtr codec;
+  ffglhost::CodecContextPtr codec;
   AVStream* stream = nullptr;
   AudioFeed* audio = nullptr;
-  FramePtr frame{av_frame_alloc()};
-  PacketPtr packet{av_packet_alloc()};
-  SwsPtr convert;
+  ffglhost::FramePtr frame{av_frame_alloc()};
+  ffglhost::PacketPtr packet{av_packet_alloc()};
+  ffglhost::SwsPtr convert;
   ffglhost::SampleDepth convertDepth = ffglhost::SampleDepth::k8;
   ffglhost::Image straight;  // the picture with straight alpha, for formats that keep it
   bool alpha = false;
@@ -136,7 +136,7 @@ struct VideoWriter::Impl {
   }
 
   [[noreturn]] void Fail(const std::string& what, int code) const {
-    throw HostError("cannot write " + name + ": " + what + " (" + FFmpegError(code) + ")");
+    throw HostError("cannot write " + name + ": " + what + " (" + ffglhost::FFmpegError(code) + ")");
   }
 
   void Check(int code, const char* what) const {

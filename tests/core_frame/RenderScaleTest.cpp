@@ -1,7 +1,7 @@
 // Render scale through the headless host: a full-size frame is pinned to the
 // exact pictures it has always drawn, and a reduced scale draws the same
 // lines, only softer.
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/PictureMeasures.h"
 #include "tests/support/TestSupport.h"
@@ -91,7 +91,7 @@ TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
     Image output;
     for (int frame = 0; frame < c.frames; ++frame) {
       const double time = 1.0 + frame / 30.0;
-      output = Frame(instance, ffglrender::DemoFrame(time, c.width, c.height), time);
+      output = Frame(instance, ffglhost::DemoFrame(time, c.width, c.height), time);
     }
     EXPECT_EQ(Hex(Fnv1a(output)), Hex(c.checksum));
   }

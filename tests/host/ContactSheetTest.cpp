@@ -1,6 +1,6 @@
 // ffgl-render --vary: cells in order with their labels, each the very frame
 // a plain render of the same settings ends on, and clear refusals.
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "host/render/SheetPicture.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
@@ -13,7 +13,7 @@ using ffglhost::Image;
 using ffglhost::Rgba8;
 
 Image ReadPng(const std::string& path) {
-  ffglrender::MediaReader reader(path);
+  ffglhost::MediaReader reader(path);
   return reader.PictureAt(0.0, reader.Width(), reader.Height()).value_or(Image());
 }
 

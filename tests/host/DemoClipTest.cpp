@@ -1,8 +1,8 @@
 // The built-in demo clip, drawn frame after frame into reused pictures,
 // against pictures of the same clip drawn and saved earlier (PNG files with
 // straight alpha: the round trip may cost a level at soft edges).
-#include "host/render/DemoClip.h"
-#include "host/render/MediaReader.h"
+#include "host/DemoClip.h"
+#include "host/MediaReader.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdio>
@@ -36,10 +36,10 @@ TEST(DemoClip, DrawsEveryFrameAsItWasDrawnBeforeWithinOneLevel) {
   // command's decoding thread does: nothing of an earlier frame may remain.
   Image reused = kyvitest::SolidImage(160, 90, {200, 100, 50, 255});
   for (const Saved& s : kSaved) {
-    ffglrender::MediaReader saved(SavedPath(s));
+    ffglhost::MediaReader saved(SavedPath(s));
     const Image expected = saved.PictureAt(0.0, saved.Width(), saved.Height()).value_or(Image());
     ASSERT_EQ(expected.width, s.width) << SavedPath(s);
-    ffglrender::DrawDemoFrame(s.seconds, s.width, s.height, reused);
+    ffglhost::DrawDemoFrame(s.seconds, s.width, s.height, reused);
     EXPECT_TRUE(kyvitest::ImagesNear(reused, expected, 1)) << SavedPath(s);
   }
 }

@@ -1,6 +1,6 @@
 #include "tests/host/FootageTools.h"
 
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
@@ -41,12 +41,12 @@ std::vector<AudioPacket> AudioPackets(const std::string& path) {
   std::vector<AudioPacket> packets;
   AVFormatContext* opened = nullptr;
   if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return packets;
-  const ffglrender::InputFormatPtr file(opened);
+  const ffglhost::InputFormatPtr file(opened);
   if (avformat_find_stream_info(opened, nullptr) < 0) return packets;
   const int index = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (index < 0) return packets;
   const double base = av_q2d(opened->streams[index]->time_base);
-  const ffglrender::PacketPtr packet(av_packet_alloc());
+  const ffglhost::PacketPtr packet(av_packet_alloc());
   while (av_read_frame(opened, packet.get()) >= 0) {
     if (packet->stream_index == index)
       packets.push_back({static_cast<double>(packet->pts) * base, static_cast<double>(packet->duration) * base,

@@ -1,7 +1,7 @@
 // Parameter files: written, edited by hand, read back; and ffgl-render's
 // --save-params / --params giving the very same pictures.
 #include "host/HostError.h"
-#include "host/render/ParameterFile.h"
+#include "host/ParameterFile.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,7 +11,7 @@
 namespace {
 
 using ffglhost::ParameterInfo;
-using ffglrender::ParameterFileEntry;
+using ffglhost::ParameterFileEntry;
 
 std::vector<ParameterInfo> Table() {
   ParameterInfo gain;
@@ -32,12 +32,12 @@ TEST(ParameterFile, WritesEveryValueSoThatItReadsBackExactly) {
   // Values a short decimal cannot hold: one ulp above 1/3, and 2 itself.
   const float third = std::nextafter(1.0f / 3.0f, 1.0f);
   for (float gain : {third, 2.0f, 0.0f, 1e-7f}) {
-    const std::string text = ffglrender::FormatParameterFile(table, {gain, 0.5f, 1.0f, 0.0f}, "made by a test\nsecond line");
+    const std::string text = ffglhost::FormatParameterFile(table, {gain, 0.5f, 1.0f, 0.0f}, "made by a test\nsecond line");
     EXPECT_EQ(text.rfind("# made by a test\n# second line\n", 0), 0u) << text;
     EXPECT_NE(text.find("Shape = 0.5  # Square\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Inner_Glow = 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("# Title: a text parameter"), std::string::npos) << text;
-    const std::vector<ParameterFileEntry> read = ffglrender::ParseParameterFile(text, "p.txt", table);
+    const std::vector<ParameterFileEntry> read = ffglhost::ParseParameterFile(text, "p.txt", table);
     ASSERT_EQ(read.size(), 3u) << text;
     EXPECT_EQ(read[0].name, "Gain");
     EXPECT_EQ(read[0].value, gain) << text;  // exactly, not nearly
@@ -54,7 +54,7 @@ TEST(ParameterFile, TakesWhatAPersonTypes) {
       "gain=1.25   # trailing comment\n"
       "body shape = star\n"
       "inner glow = on\r\n";
-  const std::vector<ParameterFileEntry> read = ffglrender::ParseParameterFile(text, "p.txt", table);
+  const std::vector<ParameterFileEntry> read = ffglhost::ParseParameterFile(text, "p.txt", table);
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(read[0].value, 1.25f);
   EXPECT_EQ(read[0].line, 3);
@@ -62,7 +62,7 @@ TEST(ParameterFile, TakesWhatAPersonTypes) {
   EXPECT_EQ(read[1].value, 1.0f);
   EXPECT_EQ(read[2].value, 1.0f);
   // An option's element index, when no element has that value.
-  EXPECT_EQ(ffglrender::ParseParameterFile("Shape = 2\n", "p.txt", table)[0].value, 1.0f);
+  EXPECT_EQ(ffglhost::ParseParameterFile("Shape = 2\n", "p.txt", table)[0].value, 1.0f);
 }
 
 TEST(ParameterFile, ABadLineIsAnErrorNamingTheFileAndLine) {
@@ -83,7 +83,7 @@ TEST(ParameterFile, ABadLineIsAnErrorNamingTheFileAndLine) {
   };
   for (const Case& c : cases) {
     try {
-      ffglrender::ParseParameterFile(c.text, "p.txt", table);
+      ffglhost::ParseParameterFile(c.text, "p.txt", table);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const ffglhost::HostError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();

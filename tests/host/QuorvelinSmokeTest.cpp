@@ -1,7 +1,7 @@
 // The real plugin through the host, end to end: it loads, renders the demo
 // clip without GL errors or GL state left behind, and renders the same
 // pictures twice in a row (its clock follows host time).
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -25,7 +25,7 @@ std::vector<Image> RenderDemo(ffglhost::Host& host, const ffglhost::PluginLibrar
   for (int frame = 0; frame < frames; ++frame) {
     ffglhost::FrameSettings settings;
     settings.time = 1.0 + frame / 30.0;
-    const ffglhost::FrameResult result = instance.Process(ffglrender::DemoFrame(settings.time, 64, 36), settings);
+    const ffglhost::FrameResult result = instance.Process(ffglhost::DemoFrame(settings.time, 64, 36), settings);
     EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
     EXPECT_TRUE(result.report.Clean()) << "frame " << frame << ": " << result.report.Summary();
     out.push_back(result.output);

@@ -1,9 +1,9 @@
 // ffgl-render run as users run it, as a child process: clear one-line
 // failures that leave no output behind, and renders whose pictures are
 // checked against the test effect's expected output.
-#include "host/render/DemoClip.h"
-#include "host/render/MediaReader.h"
-#include "host/render/PngFile.h"
+#include "host/DemoClip.h"
+#include "host/MediaReader.h"
+#include "host/PngFile.h"
 #include "tests/support/RunCommand.h"
 #include "host/render/SequencePattern.h"
 #include "host/HostError.h"
@@ -32,12 +32,12 @@ CommandResult RenderTestEffect(std::vector<std::string> arguments) {
 void WritePngFile(const std::string& path, const Image& picture) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  ffglrender::WritePng(file, picture, path);
+  ffglhost::WritePng(file, picture, path);
   std::fclose(file);
 }
 
 Image ReadPicture(const std::string& path, double seconds = 0.0) {
-  ffglrender::MediaReader reader(path);
+  ffglhost::MediaReader reader(path);
   return reader.PictureAt(seconds, reader.Width(), reader.Height()).value_or(Image());
 }
 
@@ -144,7 +144,7 @@ TEST(RenderCommand, HostTimeAdvancesOneFramePerFrameFromTheStart) {
   ASSERT_EQ(sequence.exitCode, 0) << sequence.err;
   EXPECT_EQ(FolderEntries(scratch.Path() / "seq"), (std::vector<std::string>{"001.png", "002.png", "003.png"}));
   const Image third = ReadPicture(scratch / "seq/003.png");
-  EXPECT_TRUE(kyvitest::ImagesNear(third, ffglrender::DemoFrame(1.2, 64, 36), 1));
+  EXPECT_TRUE(kyvitest::ImagesNear(third, ffglhost::DemoFrame(1.2, 64, 36), 1));
   EXPECT_FALSE(kyvitest::ImagesNear(third, ReadPicture(scratch / "seq/002.png"), 8));
 
   // The sequence reads back as an input.
@@ -159,7 +159,7 @@ TEST(RenderCommand, WritesAnMp4OverBlack) {
   const CommandResult result =
       RenderTestEffect({"--output", scratch / "clip.mp4", "--size", "64x36", "--frames", "3", "--start", "3"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  ffglrender::MediaReader video(scratch / "clip.mp4");
+  ffglhost::MediaReader video(scratch / "clip.mp4");
   EXPECT_EQ(video.Width(), 64);
   EXPECT_EQ(video.Height(), 36);
   ASSERT_TRUE(video.FrameRate().has_value());
@@ -169,7 +169,7 @@ TEST(RenderCommand, WritesAnMp4OverBlack) {
   EXPECT_EQ(first.At(1, 1), (ffglhost::Rgba8{0, 0, 0, 255}));
   EXPECT_EQ(first.At(62, 34), (ffglhost::Rgba8{0, 0, 0, 255}));
   // The figure (opaque shirt at mid-height) comes through in colour.
-  const Image source = ffglrender::DemoFrame(3.0, 64, 36);
+  const Image source = ffglhost::DemoFrame(3.0, 64, 36);
   int figure = 0;
   for (int y = 0; y < 36; ++y)
     for (int x = 0; x < 64; ++x)

@@ -1,7 +1,7 @@
 // ffgl-render on real footage, made for each test with the ffmpeg command
 // line: files are never lost, colour and sound come through, renders stop
 // where the input stops, and the video outputs keep what they promise.
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "host/render/Options.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/RunCommand.h"
@@ -117,7 +117,7 @@ TEST(RenderFootage, PassesFootageThroughWithinTwoLevelsOfFFmpegsOwnDecode) {
             scratch / "ffmpeg.png"});
     const CommandResult result = Render({"--input", scratch / "clip.mp4", "--output", scratch / "ours.png"});
     ASSERT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
-    ffglrender::MediaReader ours(scratch / "ours.png"), theirs(scratch / "ffmpeg.png");
+    ffglhost::MediaReader ours(scratch / "ours.png"), theirs(scratch / "ffmpeg.png");
     EXPECT_TRUE(kyvitest::ImagesNear(*ours.PictureAt(0, ours.Width(), ours.Height()),
                                      *theirs.PictureAt(0, theirs.Width(), theirs.Height()), 2))
         << c.what;
@@ -298,7 +298,7 @@ TEST(RenderFootage, WritesVideoWithAlphaAndTheChosenEncoding) {
   // Alpha comes back: transparent corners, the opaque figure. FFmpeg's own
   // VP9 decoder ignores alpha, so WebM is checked through its marker.
   for (const char* name : {"c.mov", "d.mov"}) {
-    ffglrender::MediaReader video(scratch / name);
+    ffglhost::MediaReader video(scratch / name);
     const Image first = *video.PictureAt(0.0, 64, 36);
     EXPECT_EQ(first.At(1, 1)[3], 0) << name;
     int opaque = 0;
@@ -361,7 +361,7 @@ TEST(RenderFootage, MovesParametersOverTheRender) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const ffglhost::Rgba8 expected[] = {{0, 0, 0, 255}, {50, 50, 50, 255}, {100, 100, 100, 255}, {150, 0, 0, 255}, {200, 0, 0, 255}};
   for (int frame = 1; frame <= 5; ++frame) {
-    ffglrender::MediaReader picture(scratch / ("f/" + std::to_string(frame) + ".png"));
+    ffglhost::MediaReader picture(scratch / ("f/" + std::to_string(frame) + ".png"));
     const ffglhost::Rgba8 got = picture.PictureAt(0, 8, 8)->At(4, 4);
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], expected[frame - 1][c], 1) << "frame " << frame << " channel " << c;
   }

@@ -2,7 +2,7 @@
 // image whose brightness or alpha becomes the input's alpha, by time) and
 // --key (FFmpeg's keyers). Clips are made with ffmpeg at test time, losslessly,
 // so expected alphas and colours are known exactly.
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using ffglhost::Image;
 
 Image Picture(const std::string& path, ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8) {
-  ffglrender::MediaReader reader(path);
+  ffglhost::MediaReader reader(path);
   Image picture;
   reader.PictureAt(0.0, reader.Width(), reader.Height(), picture, depth);
   return picture;

@@ -1,7 +1,7 @@
 // ffgl-render keeps what footage looks like: pictures stand as players show
 // them, and outputs say how their colour is coded, so players decode it as
 // it was encoded.
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -66,7 +66,7 @@ TEST(RenderPicture, EveryOutputSaysHowItsColourIsCodedSoPlayersDecodeItAsEncoded
 }
 
 ffglhost::Image ReadPicture(const std::string& path) {
-  ffglrender::MediaReader reader(path);
+  ffglhost::MediaReader reader(path);
   return reader.PictureAt(0.0, reader.Width(), reader.Height()).value_or(ffglhost::Image());
 }
 

@@ -3,7 +3,7 @@
 // and the shadow falls down and to the right; with Studio 3D off neither
 // shows. The effect's Mix is 0, so the picture under the lighting is the
 // figure itself and "off" must give back the input.
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -29,7 +29,7 @@ Image Render(ffglhost::Host& host, const ffglhost::PluginLibrary& library, float
   for (int frame = -8; frame <= 0; ++frame) {
     ffglhost::FrameSettings settings;
     settings.time = kStill + frame / 30.0;
-    const ffglhost::FrameResult result = instance.Process(ffglrender::DemoFrame(settings.time, kWidth, kHeight), settings);
+    const ffglhost::FrameResult result = instance.Process(ffglhost::DemoFrame(settings.time, kWidth, kHeight), settings);
     EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
     EXPECT_TRUE(result.report.Clean()) << result.report.Summary();
     out = result.output;
@@ -82,7 +82,7 @@ TEST(Studio3DThroughTheHost, LightsTheSideFacingTheKeyAndCastsAShadowAwayFromIt)
   setenv("FX_DEMO_CLOCK", "1", 1);
   ffglhost::Host host;
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
-  const Image input = ffglrender::DemoFrame(kStill, kWidth, kHeight);
+  const Image input = ffglhost::DemoFrame(kStill, kWidth, kHeight);
   const Image off = Render(host, library, 0.0f);
   const Image on = Render(host, library, 1.0f);
 

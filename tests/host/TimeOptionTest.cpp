@@ -12,12 +12,12 @@ TEST(TimeOption, TakesSecondsAndClockTimesAsFfmpegDoes) {
       {"1:02:03.5s", 3723.5},
   };
   for (const auto& [text, seconds] : good) {
-    const std::optional<double> parsed = ffglrender::ParseSeconds(text);
+    const std::optional<double> parsed = ffglhost::ParseSeconds(text);
     ASSERT_TRUE(parsed.has_value()) << text;
     EXPECT_DOUBLE_EQ(*parsed, seconds) << text;
   }
   for (const std::string text : {"", "-1", "1:60", "1:75:00", "1:2:3:4", "1:-5", "abc", "nan", "inf", "1:05ms", "s", ":5", "5:"})
-    EXPECT_FALSE(ffglrender::ParseSeconds(text).has_value()) << text;
+    EXPECT_FALSE(ffglhost::ParseSeconds(text).has_value()) << text;
 }
 
 TEST(TimeOption, EveryOptionThatTakesATimeTakesAClockTime) {
@@ -29,7 +29,7 @@ TEST(TimeOption, EveryOptionThatTakesATimeTakesAClockTime) {
   EXPECT_DOUBLE_EQ(o.timedSettings[0].seconds, 67.5);
   EXPECT_EQ(o.timedSettings[0].name, "Gain");
   EXPECT_DOUBLE_EQ(o.timedSettings[1].seconds, 0.25);
-  EXPECT_THROW(ffglrender::ParseOptions({"--start", "1:60"}), ffglrender::UsageError);
+  EXPECT_THROW(ffglrender::ParseOptions({"--start", "1:60"}), ffglhost::UsageError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // moves against its lines; and on a body that walks and stops it must stay
 // about as visible as the earlier physics field made it.
 #include "tests/motion_e2e/MotionE2E.h"
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "tests/support/DemoInertia.h"
 #include "tests/support/PictureMeasures.h"
 
@@ -87,7 +87,7 @@ class InertiaPicture : public HostTest {
       ffglhost::FrameSettings settings;
       settings.time = frame / 30.0;
       const ffglhost::FrameResult result =
-          instance.Process(ffglrender::DemoFrame(settings.time, kWidth, kHeight), settings);
+          instance.Process(ffglhost::DemoFrame(settings.time, kWidth, kHeight), settings);
       EXPECT_TRUE(result.Succeeded()) << "frame " << frame;
       outputs.push_back(result.output);
     }

@@ -2,8 +2,8 @@
 // window shows, a parameter changed through the panel by scripted mouse
 // input, closing the window, and the ways it refuses to start.
 #include "host/Image.h"
-#include "host/render/MediaReader.h"
-#include "host/render/PngFile.h"
+#include "host/MediaReader.h"
+#include "host/PngFile.h"
 #include "tests/play/XServer.h"
 #include "tests/support/PictureMeasures.h"
 #include "tests/support/RunCommand.h"
@@ -45,7 +45,7 @@ class LivePlay : public ::testing::Test {
     Image grey(kSide, kSide, ffglhost::Rgba8{128, 128, 128, 255});
     std::FILE* file = std::fopen(input_.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    ffglrender::WritePng(file, grey, input_);
+    ffglhost::WritePng(file, grey, input_);
     std::fclose(file);
   }
 
@@ -67,11 +67,11 @@ class LivePlay : public ::testing::Test {
   }
 
   static Image Read(const std::string& path, int width, int height) {
-    ffglrender::MediaReader reader(path);
+    ffglhost::MediaReader reader(path);
     return reader.PictureAt(0.0, width, height).value_or(Image());
   }
   static Image Read(const std::string& path) {
-    ffglrender::MediaReader reader(path);
+    ffglhost::MediaReader reader(path);
     return Read(path, reader.Width(), reader.Height());
   }
 

@@ -1,7 +1,7 @@
 #include "tests/support/DemoInertia.h"
 
 #include "host/PluginInstance.h"
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 #include "tests/support/PictureMeasures.h"
 
 namespace kyvitest {
@@ -45,7 +45,7 @@ DemoInertia CompareInertiaOnDemo(ffglhost::PluginLibrary& library, ffglhost::Hos
                                  int width, int height, double fps) {
   return CompareInertia(library, host, inertia, frames, width, height, fps,
                         [](double seconds, int w, int h, ffglhost::Image& out) {
-                          ffglrender::DrawDemoFrame(seconds, w, h, out);
+                          ffglhost::DrawDemoFrame(seconds, w, h, out);
                           return true;
                         });
 }

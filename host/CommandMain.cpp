@@ -1,12 +1,12 @@
-#include "host/render/CommandMain.h"
+#include "host/CommandMain.h"
 
-#include "host/render/Options.h"
+#include "host/CommandLine.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -36,4 +36,4 @@ int RunCommandMain(const char* program, int argc, char** argv, const CommandJob&
   }
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 
 template <class T>
 class BoundedQueue {
@@ -75,4 +75,4 @@ class BoundedQueue {
   bool closed_ = false;
 };
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -1,4 +1,4 @@
-#include "host/render/PictureConverter.h"
+#include "host/PictureConverter.h"
 
 #include "host/HostError.h"
 
@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 int SwsMatrix(AVColorSpace space, int height) {
@@ -45,7 +45,7 @@ void PictureConverter::Prepare(const AVFrame& f) {
     return;
   context_.reset(sws_alloc_context());
   SwsContext* c = context_.get();
-  if (!c) throw ffglhost::HostError("out of memory for colour conversion");
+  if (!c) throw HostError("out of memory for colour conversion");
   av_opt_set_int(c, "srcw", f.width, 0);
   av_opt_set_int(c, "srch", f.height, 0);
   av_opt_set_int(c, "src_format", f.format, 0);
@@ -63,7 +63,7 @@ void PictureConverter::Prepare(const AVFrame& f) {
   if (sws_init_context(c, nullptr, nullptr) < 0) {
     context_.reset();
     const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(f.format));
-    throw ffglhost::HostError(std::string("cannot convert pictures of pixel format ") + (name ? name : "unknown"));
+    throw HostError(std::string("cannot convert pictures of pixel format ") + (name ? name : "unknown"));
   }
   const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f.format));
   if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
@@ -78,24 +78,24 @@ bool PictureConverter::IsDeep(int pixelFormat) {
   return desc && desc->comp[0].depth > 8;
 }
 
-void PictureConverter::Convert(const AVFrame& f, ffglhost::Image& out) {
+void PictureConverter::Convert(const AVFrame& f, Image& out) {
   if (turns_ == 0) return Decode(f, out);
   Decode(f, lying_);
   TurnPicture(lying_, turns_, out);
 }
 
-void PictureConverter::Decode(const AVFrame& f, ffglhost::Image& out) {
+void PictureConverter::Decode(const AVFrame& f, Image& out) {
   Prepare(f);
-  out.Reshape(f.width, f.height, IsDeep(f.format) ? ffglhost::SampleDepth::k16 : ffglhost::SampleDepth::k8);
+  out.Reshape(f.width, f.height, IsDeep(f.format) ? SampleDepth::k16 : SampleDepth::k8);
   // Files store rows top-down; write them bottom-up by starting at the last
   // row with a negative stride.
   std::uint8_t* bottom[4] = {out.Row(f.height - 1), nullptr, nullptr, nullptr};
   const int stride[4] = {-f.width * static_cast<int>(out.BytesPerPixel()), 0, 0, 0};
   sws_scale(context_.get(), f.data, f.linesize, 0, f.height, bottom, stride);
-  ffglhost::Premultiply(out);
+  Premultiply(out);
 }
 
-void TurnPicture(const ffglhost::Image& in, int turns, ffglhost::Image& out) {
+void TurnPicture(const Image& in, int turns, Image& out) {
   const int w = in.width, h = in.height;
   const bool sideways = turns % 2 != 0;
   out.Reshape(sideways ? h : w, sideways ? w : h, in.depth);
@@ -113,4 +113,4 @@ void TurnPicture(const ffglhost::Image& in, int turns, ffglhost::Image& out) {
   }
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

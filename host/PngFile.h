@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-namespace ffglrender {
+namespace ffglhost {
 
 // Writes a premultiplied picture (bottom row first) as an RGBA PNG of its
-// own depth: 8 or 16 bits a channel. Throws ffglhost::HostError with the
+// own depth: 8 or 16 bits a channel. Throws HostError with the
 // path on failure.
-void WritePng(std::FILE* stream, const ffglhost::Image& picture, const std::string& pathForMessages);
+void WritePng(std::FILE* stream, const Image& picture, const std::string& pathForMessages);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -1,4 +1,4 @@
-#include "host/render/FitPicture.h"
+#include "host/FitPicture.h"
 
 #include "host/HostError.h"
 
@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
-
-using ffglhost::SampleDepth;
 
 AVPixelFormat RgbaFormat(SampleDepth depth) { return depth == SampleDepth::k16 ? AV_PIX_FMT_RGBA64 : AV_PIX_FMT_RGBA; }
 
@@ -28,16 +26,16 @@ void PlaceRow(const std::uint8_t* fromBytes, std::uint8_t* toBytes, int pixels) 
 
 }  // namespace
 
-void PictureFitter::Fit(const ffglhost::Image& picture, int width, int height, ffglhost::Image& out, SampleDepth depth) {
+void PictureFitter::Fit(const Image& picture, int width, int height, Image& out, SampleDepth depth) {
   if (picture.width == width && picture.height == height) {
-    ffglhost::ChangeDepth(picture, depth, out);  // a plain copy at the same depth, into out's memory
+    ChangeDepth(picture, depth, out);  // a plain copy at the same depth, into out's memory
     return;
   }
   const double scale = std::min(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
   const int fitWidth = std::clamp(static_cast<int>(std::lround(picture.width * scale)), 1, width);
   const int fitHeight = std::clamp(static_cast<int>(std::lround(picture.height * scale)), 1, height);
   if (!Scale(picture, fitWidth, fitHeight, depth))
-    throw ffglhost::HostError("cannot scale the input to " + std::to_string(width) + "x" + std::to_string(height));
+    throw HostError("cannot scale the input to " + std::to_string(width) + "x" + std::to_string(height));
   out.Reshape(width, height, depth);
   std::memset(out.pixels.data(), 0, out.pixels.size());
   const int left = (width - fitWidth) / 2, bottom = (height - fitHeight) / 2;
@@ -51,7 +49,7 @@ void PictureFitter::Fit(const ffglhost::Image& picture, int width, int height, f
 }
 
 // Into fitted_, at the output's depth; false when FFmpeg has no scaler for it.
-bool PictureFitter::Scale(const ffglhost::Image& picture, int fitWidth, int fitHeight, SampleDepth depth) {
+bool PictureFitter::Scale(const Image& picture, int fitWidth, int fitHeight, SampleDepth depth) {
   if (!scaler_ || picture.width != fromWidth_ || picture.height != fromHeight_ || picture.depth != fromDepth_ ||
       fitWidth != toWidth_ || fitHeight != toHeight_ || depth != toDepth_) {
     scaler_.reset(sws_getContext(picture.width, picture.height, RgbaFormat(picture.depth), fitWidth, fitHeight,
@@ -62,7 +60,7 @@ bool PictureFitter::Scale(const ffglhost::Image& picture, int fitWidth, int fitH
     }
     fromWidth_ = picture.width, fromHeight_ = picture.height, fromDepth_ = picture.depth;
     toWidth_ = fitWidth, toHeight_ = fitHeight, toDepth_ = depth;
-    fitted_ = ffglhost::Image(fitWidth, fitHeight, depth);
+    fitted_ = Image(fitWidth, fitHeight, depth);
   }
   const std::uint8_t* source[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
   const int sourceStride[4] = {picture.width * static_cast<int>(picture.BytesPerPixel()), 0, 0, 0};
@@ -72,4 +70,4 @@ bool PictureFitter::Scale(const ffglhost::Image& picture, int fitWidth, int fitH
   return true;
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

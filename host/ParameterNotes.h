@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace ffglrender {
+namespace ffglhost {
 
 struct ParameterNote {
   std::string_view name;
@@ -16,4 +16,4 @@ struct ParameterNote {
 // Null for a parameter this host knows nothing about.
 const ParameterNote* FindParameterNote(std::string_view pluginId, std::string_view parameterName);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

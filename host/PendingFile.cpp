@@ -1,4 +1,4 @@
-#include "host/render/PendingFile.h"
+#include "host/PendingFile.h"
 
 #include "host/HostError.h"
 
@@ -8,9 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace fs = std::filesystem;
-using ffglhost::HostError;
 
 namespace {
 
@@ -58,4 +57,4 @@ void PendingFile::Commit() {
   committed_ = true;
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

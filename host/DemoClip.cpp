@@ -1,11 +1,11 @@
-#include "host/render/DemoClip.h"
+#include "host/DemoClip.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -125,8 +125,8 @@ struct Box {
 
 }  // namespace
 
-void DrawDemoFrame(double seconds, int width, int height, ffglhost::Image& out) {
-  out.Reshape(width, height, ffglhost::SampleDepth::k8);
+void DrawDemoFrame(double seconds, int width, int height, Image& out) {
+  out.Reshape(width, height, SampleDepth::k8);
   std::fill(out.pixels.begin(), out.pixels.end(), std::uint8_t{0});
   const double t = std::fmod(std::max(seconds, 0.0), kDemoClipSeconds);
   const Pose pose = PoseAt(t);
@@ -194,10 +194,10 @@ void DrawDemoFrame(double seconds, int width, int height, ffglhost::Image& out) 
   }
 }
 
-ffglhost::Image DemoFrame(double seconds, int width, int height) {
-  ffglhost::Image image;
+Image DemoFrame(double seconds, int width, int height) {
+  Image image;
   DrawDemoFrame(seconds, width, height, image);
   return image;
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace ffglrender {
+namespace ffglhost {
 
-// The first existing candidate; throws ffglhost::HostError naming the
+// The first existing candidate; throws HostError naming the
 // places looked at when there is none.
 std::string DefaultPluginPath();
 
-}  // namespace ffglrender
+}  // namespace ffglhost

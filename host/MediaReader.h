@@ -16,7 +16,7 @@
 
 struct AVInputFormat;
 
-namespace ffglrender {
+namespace ffglhost {
 
 struct ReaderOptions {
   // The rate of a numbered image sequence (default 25, as FFmpeg's).
@@ -28,7 +28,7 @@ struct ReaderOptions {
 
 class MediaReader {
  public:
-  // Opens and decodes the first picture. Throws ffglhost::HostError: a
+  // Opens and decodes the first picture. Throws HostError: a
   // missing file, something FFmpeg cannot read, no video in it. Damaged data
   // further on is not an error: decoding goes on, FFmpeg's messages are kept
   // (see TakeFFmpegMessages) and the input ends where the pictures end.
@@ -61,23 +61,23 @@ class MediaReader {
   // alpha from a matte or a key), given the picture's time in seconds from
   // the start; done once a picture, on the thread that reads. Exceptions
   // pass through PictureAt and HeldPicture.
-  using PictureHook = std::function<void(ffglhost::Image& picture, double seconds)>;
+  using PictureHook = std::function<void(Image& picture, double seconds)>;
   void SetPictureHook(PictureHook hook);
 
   // The picture showing at `seconds` from the start (the last one decoded at
   // or before it), fitted into width x height; null once the input has ended
   // (the last picture's time plus its duration). A still image never ends.
   // Times must not go backwards.
-  std::optional<ffglhost::Image> PictureAt(double seconds, int width, int height);
+  std::optional<Image> PictureAt(double seconds, int width, int height);
   // The same into `out` at `depth`, false once the input has ended (`out` is
   // then left as it was). A picture of the right size is reused, and
   // decoding reuses its own pictures, so reading frame after frame
   // allocates nothing beyond what FFmpeg allocates for each packet.
-  bool PictureAt(double seconds, int width, int height, ffglhost::Image& out,
-                 ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
+  bool PictureAt(double seconds, int width, int height, Image& out,
+                 SampleDepth depth = SampleDepth::k8);
   // Once PictureAt has reported the end: the last picture decoded, fitted
   // into `out` the same way.
-  void HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth = ffglhost::SampleDepth::k8);
+  void HeldPicture(int width, int height, Image& out, SampleDepth depth = SampleDepth::k8);
   // How many different input pictures PictureAt has handed out.
   int PicturesUsed() const;
   // Pictures passed over after the first one handed out: they came and went
@@ -94,4 +94,4 @@ class MediaReader {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace ffglrender
+}  // namespace ffglhost

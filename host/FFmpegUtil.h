@@ -13,7 +13,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 
 std::string FFmpegError(int code);
 
@@ -46,4 +46,4 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatClose>;
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -7,7 +7,7 @@
 
 #include "host/Image.h"
 
-namespace ffglrender {
+namespace ffglhost {
 
 inline constexpr double kDemoClipSeconds = 6.0;
 inline constexpr int kDemoWidth = 640;
@@ -15,10 +15,10 @@ inline constexpr int kDemoHeight = 360;
 
 // The clip at `seconds` (it repeats every kDemoClipSeconds), premultiplied,
 // bottom row first.
-ffglhost::Image DemoFrame(double seconds, int width, int height);
+Image DemoFrame(double seconds, int width, int height);
 // The same picture drawn into `out`, which is made width x height; a
 // picture of that size already is reused, so that drawing frame after
 // frame allocates nothing.
-void DrawDemoFrame(double seconds, int width, int height, ffglhost::Image& out);
+void DrawDemoFrame(double seconds, int width, int height, Image& out);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

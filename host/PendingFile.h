@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-namespace ffglrender {
+namespace ffglhost {
 
 class PendingFile {
  public:
   // Creates the temporary file at once, so an unwritable path fails before
-  // any rendering. Throws ffglhost::HostError.
+  // any rendering. Throws HostError.
   explicit PendingFile(std::string finalPath);
   ~PendingFile();  // removes the temporary file unless committed
   PendingFile(const PendingFile&) = delete;
@@ -23,7 +23,7 @@ class PendingFile {
   // The open temporary file; null once closed.
   std::FILE* Stream() const { return stream_; }
   void CloseStream();
-  // Closes and renames to the final path. Throws ffglhost::HostError.
+  // Closes and renames to the final path. Throws HostError.
   void Commit();
 
  private:
@@ -33,4 +33,4 @@ class PendingFile {
   bool committed_ = false;
 };
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 
 // One line of a parameter file that set a value.
 struct ParameterFileEntry {
@@ -32,29 +32,29 @@ struct ParameterFileEntry {
 };
 
 // The parameter a user's name means in `table`, or null.
-const ffglhost::ParameterInfo* FindParameterIn(const std::vector<ffglhost::ParameterInfo>& table, std::string_view name);
+const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, std::string_view name);
 
 // The file's text: `heading` (each line becomes a comment), then one line
 // per parameter of `table` with values[i] for table[i]. Text and file
 // parameters, which a host cannot set by number, are listed as comments.
-// Throws ffglhost::HostError when the sizes differ.
-std::string FormatParameterFile(const std::vector<ffglhost::ParameterInfo>& table, const std::vector<float>& values,
+// Throws HostError when the sizes differ.
+std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const std::vector<float>& values,
                                 std::string_view heading);
 
 // The same written to `path` whole or not at all (through a temporary file
-// renamed when complete). Throws ffglhost::HostError when it cannot be written.
-void SaveParameterFile(const std::string& path, const std::vector<ffglhost::ParameterInfo>& table,
+// renamed when complete). Throws HostError when it cannot be written.
+void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table,
                        const std::vector<float>& values, std::string_view heading);
 
 // Reads the settings of a file's text, in file order. Throws
-// ffglhost::HostError "FILE:LINE: message" for a line that is not
+// HostError "FILE:LINE: message" for a line that is not
 // NAME = VALUE, an unknown parameter, a value the parameter cannot take
 // (not a number, no such option, out of range) or a parameter set twice.
 std::vector<ParameterFileEntry> ParseParameterFile(std::string_view text, const std::string& fileName,
-                                                   const std::vector<ffglhost::ParameterInfo>& table);
+                                                   const std::vector<ParameterInfo>& table);
 
-// The same from a file. Throws ffglhost::HostError also when it cannot be read.
+// The same from a file. Throws HostError also when it cannot be read.
 std::vector<ParameterFileEntry> LoadParameterFile(const std::string& path,
-                                                  const std::vector<ffglhost::ParameterInfo>& table);
+                                                  const std::vector<ParameterInfo>& table);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

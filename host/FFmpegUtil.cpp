@@ -1,4 +1,4 @@
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -8,7 +8,7 @@ extern "C" {
 #include <cstdio>
 #include <mutex>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 constexpr std::size_t kMaxKept = 1000;  // a badly damaged file must not fill memory
@@ -59,4 +59,4 @@ std::vector<std::string> TakeFFmpegMessages() {
   return messages;
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -7,10 +7,10 @@
 // 16-bit pictures, so that none of their levels is lost.
 #pragma once
 
-#include "host/render/FFmpegUtil.h"
+#include "host/FFmpegUtil.h"
 #include "host/Image.h"
 
-namespace ffglrender {
+namespace ffglhost {
 
 class PictureConverter {
  public:
@@ -18,21 +18,21 @@ class PictureConverter {
   // display matrix says (phones store portrait video lying on its side).
   void SetQuarterTurns(int turns) { turns_ = ((turns % 4) + 4) % 4; }
   // `out` is reshaped to fit (its memory reused when it fits already).
-  // Throws ffglhost::HostError for a pixel format FFmpeg cannot convert.
-  void Convert(const AVFrame& frame, ffglhost::Image& out);
+  // Throws HostError for a pixel format FFmpeg cannot convert.
+  void Convert(const AVFrame& frame, Image& out);
   // True for pixel formats of more than 8 bits a channel.
   static bool IsDeep(int pixelFormat);
 
  private:
   void Prepare(const AVFrame& frame);
-  void Decode(const AVFrame& frame, ffglhost::Image& out);
+  void Decode(const AVFrame& frame, Image& out);
   SwsPtr context_;
   int width_ = 0, height_ = 0, format_ = -1, space_ = -1, range_ = -1, siting_ = -1;
   int turns_ = 0;
-  ffglhost::Image lying_;  // the picture as stored, before turning it upright
+  Image lying_;  // the picture as stored, before turning it upright
 };
 
 // `in` turned clockwise by `turns` quarter turns into `out` (reshaped).
-void TurnPicture(const ffglhost::Image& in, int turns, ffglhost::Image& out);
+void TurnPicture(const Image& in, int turns, Image& out);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -1,7 +1,7 @@
-#include "host/render/ParameterFile.h"
+#include "host/ParameterFile.h"
 
 #include "host/HostError.h"
-#include "host/render/PendingFile.h"
+#include "host/PendingFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -12,10 +12,7 @@
 #include <map>
 #include <sstream>
 
-namespace ffglrender {
-using ffglhost::HostError;
-using ffglhost::ParameterInfo;
-
+namespace ffglhost {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -52,7 +49,7 @@ float ParseValue(const ParameterInfo& p, std::string_view text) {
       for (float element : p.elementValues)
         if (element == number) return element;
   }
-  return ffglhost::ParseParameterValue(p, text);
+  return ParseParameterValue(p, text);
 }
 
 }  // namespace
@@ -141,4 +138,4 @@ std::vector<ParameterFileEntry> LoadParameterFile(const std::string& path, const
   return ParseParameterFile(text.str(), path, table);
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 
 using CommandJob =
     std::function<int(const std::vector<std::string>& arguments, const std::function<bool()>& stopRequested)>;
 
 int RunCommandMain(const char* program, int argc, char** argv, const CommandJob& job);
 
-}  // namespace ffglrender
+}  // namespace ffglhost

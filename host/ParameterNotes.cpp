@@ -1,6 +1,6 @@
-#include "host/render/ParameterNotes.h"
+#include "host/ParameterNotes.h"
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 constexpr ParameterNote kQuorvelin[] = {
@@ -37,4 +37,4 @@ const ParameterNote* FindParameterNote(std::string_view pluginId, std::string_vi
   return nullptr;
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

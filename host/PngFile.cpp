@@ -1,4 +1,4 @@
-#include "host/render/PngFile.h"
+#include "host/PngFile.h"
 
 #include "host/HostError.h"
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace {
 
 constexpr std::size_t kMessageSize = 256;
@@ -50,15 +50,15 @@ bool WriteSixteenBitPng(std::FILE* stream, png_bytep* rows, int width, int heigh
 
 }  // namespace
 
-void WritePng(std::FILE* stream, const ffglhost::Image& picture, const std::string& pathForMessages) {
-  ffglhost::Image straight = picture;
-  ffglhost::Unpremultiply(straight);
+void WritePng(std::FILE* stream, const Image& picture, const std::string& pathForMessages) {
+  Image straight = picture;
+  Unpremultiply(straight);
   if (straight.Deep()) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(straight.height));
     for (int y = 0; y < straight.height; ++y) rows[static_cast<std::size_t>(y)] = straight.Row(straight.height - 1 - y);
     char message[kMessageSize] = {};
     if (!WriteSixteenBitPng(stream, rows.data(), straight.width, straight.height, message))
-      throw ffglhost::HostError("cannot write " + pathForMessages + ": " + message);
+      throw HostError("cannot write " + pathForMessages + ": " + message);
     return;
   }
   png_image image;
@@ -70,7 +70,7 @@ void WritePng(std::FILE* stream, const ffglhost::Image& picture, const std::stri
   // A negative stride: our rows are stored bottom-up, PNG's top-down.
   const png_int_32 stride = -static_cast<png_int_32>(picture.width * 4);
   if (!png_image_write_to_stdio(&image, stream, 0, straight.pixels.data(), stride, nullptr))
-    throw ffglhost::HostError("cannot write " + pathForMessages + ": " + image.message);
+    throw HostError("cannot write " + pathForMessages + ": " + image.message);
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

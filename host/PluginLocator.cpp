@@ -1,11 +1,11 @@
-#include "host/render/PluginLocator.h"
+#include "host/PluginLocator.h"
 
 #include "host/HostError.h"
 
 #include <filesystem>
 #include <vector>
 
-namespace ffglrender {
+namespace ffglhost {
 namespace fs = std::filesystem;
 
 std::string DefaultPluginPath() {
@@ -26,8 +26,8 @@ std::string DefaultPluginPath() {
     if (fs::is_regular_file(candidate, error)) return candidate.string();
     looked += (looked.empty() ? "" : ", ") + candidate.string();
   }
-  throw ffglhost::HostError("the Kyvi Quorvelin plugin is not built (looked for " + looked +
+  throw HostError("the Kyvi Quorvelin plugin is not built (looked for " + looked +
                             "); build it or name a plugin with --plugin");
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost

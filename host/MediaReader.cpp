@@ -1,9 +1,9 @@
-#include "host/render/MediaReader.h"
+#include "host/MediaReader.h"
 
-#include "host/render/FFmpegUtil.h"
-#include "host/render/FitPicture.h"
+#include "host/FFmpegUtil.h"
+#include "host/FitPicture.h"
 #include "host/HostError.h"
-#include "host/render/PictureConverter.h"
+#include "host/PictureConverter.h"
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -15,9 +15,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
-namespace ffglrender {
-using ffglhost::HostError;
-
+namespace ffglhost {
 namespace {
 
 constexpr double kSequenceFps = 25.0;
@@ -46,10 +44,10 @@ struct MediaReader::Impl {
   PacketPtr packet{av_packet_alloc()};
   PictureConverter converter;
   PictureFitter fitter;
-  ffglhost::Image current;     // the newest picture at its own size
+  Image current;     // the newest picture at its own size
   double currentTime = 0.0;    // seconds from the start
   double currentLength = 0.0;  // how long it shows when nothing follows
-  ffglhost::Image next;        // decoded, not yet shown, when hasNext; kept for reuse otherwise
+  Image next;        // decoded, not yet shown, when hasNext; kept for reuse otherwise
   bool hasNext = false;
   double nextTime = 0.0, nextLength = 0.0;
   bool decoderEnded = false;
@@ -135,7 +133,7 @@ struct MediaReader::Impl {
     currentHooked = false;
   }
 
-  void FitCurrent(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
+  void FitCurrent(int width, int height, Image& out, SampleDepth depth) {
     if (hook && !currentHooked) {
       hook(current, currentTime);
       currentHooked = true;
@@ -240,13 +238,13 @@ void MediaReader::SetPictureHook(PictureHook hook) {
   impl_->currentHooked = false;
 }
 
-std::optional<ffglhost::Image> MediaReader::PictureAt(double seconds, int width, int height) {
-  ffglhost::Image picture;
+std::optional<Image> MediaReader::PictureAt(double seconds, int width, int height) {
+  Image picture;
   if (!PictureAt(seconds, width, height, picture)) return std::nullopt;
   return picture;
 }
 
-bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
+bool MediaReader::PictureAt(double seconds, int width, int height, Image& out, SampleDepth depth) {
   Impl& m = *impl_;
   if (!m.still) {
     for (;;) {
@@ -269,9 +267,9 @@ bool MediaReader::PictureAt(double seconds, int width, int height, ffglhost::Ima
   return true;
 }
 
-void MediaReader::HeldPicture(int width, int height, ffglhost::Image& out, ffglhost::SampleDepth depth) {
+void MediaReader::HeldPicture(int width, int height, Image& out, SampleDepth depth) {
   Impl& m = *impl_;
   if (m.hasCurrent) m.FitCurrent(width, height, out, depth);
 }
 
-}  // namespace ffglrender
+}  // namespace ffglhost
