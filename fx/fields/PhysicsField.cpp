@@ -16,7 +16,6 @@ namespace {
 enum PhysicsUniform : std::size_t { kPhysFieldTexel, kDt, kWarm, kTexelAspect, kPhysInertia };
 enum DriveUniform : std::size_t { kDriveFieldTexel };
 enum SpringUniform : std::size_t { kSpringDt, kSpringWarm, kInertia };
-enum GradientUniform : std::size_t { kGradientFieldTexel };
 enum LevelUniform : std::size_t { kLevelFieldTexel };
 enum CoarseUniform : std::size_t { kLevelTexel, kTexelRatio, kUseGuess };
 enum InertiaUniform : std::size_t { kAspYX };
@@ -64,7 +63,7 @@ bool PhysicsField::CompilePhysics() {
          springProgram_.Compile(fieldsglsl::physics_spring,
                                 {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
                                 {"dt", "warm", "inertia"}) &&
-         gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {"fieldTexel"}) &&
+         gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {}) &&
          levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
          levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {}) &&
          coarseProgram_.Compile(fieldsglsl::physics_coarse, {"nowTex", "beforeTex", "guessTex"},
@@ -182,8 +181,7 @@ void PhysicsField::Run(const FrameContext& ctx) {
 
 void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
                          float inertia, const ffgl::ScreenQuad& quad) {
-  gradientProgram_.Draw(gradient_, {stabilisedMask}, quad,
-                        [&] { gradientProgram_.Set2f(kGradientFieldTexel, frame.texelX, frame.texelY); });
+  gradientProgram_.Draw(gradient_, {stabilisedMask}, quad, [] {});
   levelProgram_.Draw(level_, {stabilisedMask, spring_[newest_].Texture()}, quad,
                      [&] { levelProgram_.Set2f(kLevelFieldTexel, frame.texelX, frame.texelY); });
 

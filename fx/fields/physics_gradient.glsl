@@ -7,7 +7,6 @@
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D fieldTex;
-uniform vec2 fieldTexel;
 
 // Every tap is a texel centre, so it is read without filtering; the edge
 // repeats as a clamped sample would.
