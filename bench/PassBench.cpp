@@ -11,8 +11,9 @@
 //   pass_bench [--quick] [--draws] [--frames N] [--size WxH] [--plugin PATH]
 // --quick leaves out 4K and measures fewer frames; --frames sets the
 // measured frames at 1920x1080 and below (4K measures a third of them);
-// --draws also times every draw of the last frame on its own (glFinish
-// around each), listed in frame order with the program that drew it;
+// --draws also times every draw on its own (glFinish around each) and lists
+// each one's median over the frames, in frame order with the program that
+// drew it;
 // --size measures that size only; --plugin measures another build of the plugin (an older one, to compare).
 // Group times and the ratio are medians over the measured frames; wall and
 // GL calls are means.
@@ -86,7 +87,7 @@ struct Result {
   double glCalls = 0.0;
   double setUp[2] = {0.0, 0.0};       // INSTANTIATE_GL, ms
   double firstFrame[2] = {0.0, 0.0};  // ms
-  std::vector<std::pair<unsigned, double>> draws;  // (program, ms) of the last frame, with --draws
+  std::vector<std::pair<unsigned, double>> draws;  // (program, median ms) in frame order, with --draws
 };
 
 std::unique_ptr<ffglhost::PluginInstance> MakeInstance(const ffglhost::PluginLibrary& library, ffglhost::Host& host,
@@ -137,6 +138,7 @@ Result Measure(const ffglhost::PluginLibrary& library, ffglhost::Host& host, int
   double wall = 0.0;
   long calls = 0;
   std::vector<std::array<double, passtap::kGroups>> perFrame;
+  std::vector<std::vector<std::pair<unsigned, double>>> drawsPerFrame;
   for (int i = 0; i < frames; ++i) {
     passtap::Reset();
     const ffglhost::Image& picture = pictures[(warmFrames + i) % 2];
@@ -156,10 +158,10 @@ Result Measure(const ffglhost::PluginLibrary& library, ffglhost::Host& host, int
     glcount::Stop();
     calls += glcount::Total();
     perFrame.push_back(passtap::Totals());
+    if (timeDraws) drawsPerFrame.push_back(glcount::DrawTimes());
   }
   glcount::TimeDraws(false);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  result.draws = glcount::DrawTimes();  // the last frame's
   result.frames = frames;
   // Medians, per group and of the per-frame ratio: on a shared machine a
   // frame now and then takes far longer, and within one frame the groups
@@ -182,6 +184,18 @@ Result Measure(const ffglhost::PluginLibrary& library, ffglhost::Host& host, int
     values.push_back(groups[5] > 0.0 ? total / groups[5] : 0.0);
   }
   result.ratio = median();
+  // Each draw's median over the frames that drew the same programs in the
+  // same order as the last one.
+  if (!drawsPerFrame.empty()) {
+    result.draws = drawsPerFrame.back();
+    for (std::size_t d = 0; d < result.draws.size(); ++d) {
+      values.clear();
+      for (const auto& draws : drawsPerFrame)
+        if (draws.size() == result.draws.size() && draws[d].first == result.draws[d].first)
+          values.push_back(draws[d].second);
+      result.draws[d].second = median();
+    }
+  }
   result.wall = wall / frames;
   result.glCalls = static_cast<double>(calls) / frames;
   return result;
@@ -205,7 +219,7 @@ void Print(int width, int height, const Settings& settings, const Result& r) {
   std::printf(" %8.2f %8.2f %6.2f %7.1f %4.0f+%-4.0f %4.0f+%-4.0f\n", total, r.wall, r.ratio,
               r.glCalls, r.setUp[0], r.firstFrame[0], r.setUp[1], r.firstFrame[1]);
   if (!r.draws.empty()) {
-    std::printf("    draws of one frame (program: ms):");
+    std::printf("    draws, median per frame (program: ms):");
     for (const auto& [program, ms] : r.draws) std::printf(" %u:%.1f", program, ms);
     std::printf("\n");
   }
