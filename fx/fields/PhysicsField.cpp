@@ -54,17 +54,19 @@ std::string SteppingPhysicsSource() {
 
 bool PhysicsField::CompilePhysics() {
   return physicsProgram_.Compile(fieldsglsl::physics,
-                                 {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
+                                 {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "signalBeforeTex",
+                                  "restartTex"},
                                  {"fieldTexel", "dt", "warm", "texelAspect"}) &&
          physicsSpringProgram_.Compile(SteppingPhysicsSource(),
-                                       {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex", "restartTex"},
+                                       {"fieldTex", "physTex", "physVTex", "coarseTex", "gradTex",
+                                        "signalBeforeTex", "restartTex"},
                                        {"fieldTexel", "dt", "warm", "texelAspect", "inertia"}) &&
          driveProgram_.Compile(fieldsglsl::physics_drive, {"motionTex", "fieldTex"}, {"fieldTexel"}) &&
          springProgram_.Compile(fieldsglsl::physics_spring,
                                 {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
                                 {"dt", "warm", "inertia"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {}) &&
-         levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "physVTex"}, {"fieldTexel"}) &&
+         levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "signalBeforeTex"}, {"fieldTexel"}) &&
          levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {}) &&
          coarseProgram_.Compile(fieldsglsl::physics_coarse, {"nowTex", "beforeTex", "guessTex"},
                                 {"levelTexel", "texelRatio", "useGuess"});
@@ -80,6 +82,13 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
   const auto height = static_cast<GLuint>(rows);
   for (RenderTarget* target : {&phys_[0], &phys_[1], &spring_[0], &spring_[1]}) {
     if (!target->Create(kFieldColumns, height, GL_RGBA16F)) {
+      ReleaseTargets();
+      return false;
+    }
+    target->Clear();
+  }
+  for (RenderTarget* target : {&signal_[0], &signal_[1]}) {
+    if (!target->Create(kFieldColumns, height, GL_R32F)) {
       ReleaseTargets();
       return false;
     }
@@ -125,7 +134,8 @@ bool PhysicsField::MakeTargets(int rows, bool withInertiaField) {
 bool PhysicsField::MakeTwoTargetFramebuffers() {
   for (int i = 0; i < 2; ++i) {
     pairFramebuffer_[i] = TwoTargetFramebuffer(phys_[i], spring_[i]);
-    if (!pairFramebuffer_[i]) return false;
+    gradientFramebuffer_[i] = TwoTargetFramebuffer(gradient_, signal_[i]);
+    if (!pairFramebuffer_[i] || !gradientFramebuffer_[i]) return false;
   }
   levelFramebuffer_ = TwoTargetFramebuffer(levelNow_, levelBefore_);
   motionFramebuffer_ = TwoTargetFramebuffer(motion_, state_);
@@ -134,11 +144,12 @@ bool PhysicsField::MakeTwoTargetFramebuffers() {
 
 void PhysicsField::ReleaseTargets() {
   for (ffgl::Framebuffer& framebuffer : pairFramebuffer_) framebuffer.Release();
+  for (ffgl::Framebuffer& framebuffer : gradientFramebuffer_) framebuffer.Release();
   levelFramebuffer_.Release();
   motionFramebuffer_.Release();
   for (RenderTarget* target :
-       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &level_, &levelNow_, &levelBefore_,
-        &coarse_[0], &coarse_[1], &motion_, &state_, &drive_, &inertiaField_})
+       {&phys_[0], &phys_[1], &spring_[0], &spring_[1], &gradient_, &signal_[0], &signal_[1], &level_, &levelNow_,
+        &levelBefore_, &coarse_[0], &coarse_[1], &motion_, &state_, &drive_, &inertiaField_})
     target->Release();
   rows_ = 0;
 }
@@ -158,9 +169,11 @@ void PhysicsField::ReleaseGL() {
 
 bool PhysicsField::HasTargets() const {
   return phys_[0].IsValid() && phys_[1].IsValid() && spring_[0].IsValid() && spring_[1].IsValid() &&
-         gradient_.IsValid() && level_.IsValid() && levelNow_.IsValid() && levelBefore_.IsValid() &&
+         gradient_.IsValid() && signal_[0].IsValid() && signal_[1].IsValid() && level_.IsValid() &&
+         levelNow_.IsValid() && levelBefore_.IsValid() &&
          coarse_[0].IsValid() && coarse_[1].IsValid() && motion_.IsValid() && state_.IsValid() && drive_.IsValid() &&
-         pairFramebuffer_[0] && pairFramebuffer_[1] && levelFramebuffer_ && motionFramebuffer_;
+         pairFramebuffer_[0] && pairFramebuffer_[1] && gradientFramebuffer_[0] && gradientFramebuffer_[1] &&
+         levelFramebuffer_ && motionFramebuffer_;
 }
 
 bool PhysicsField::CanRun() const {
@@ -181,8 +194,11 @@ void PhysicsField::Run(const FrameContext& ctx) {
 
 void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedMask, float frameStep,
                          float inertia, const ffgl::ScreenQuad& quad) {
-  gradientProgram_.Draw(gradient_, {stabilisedMask}, quad, [] {});
-  levelProgram_.Draw(level_, {stabilisedMask, spring_[newest_].Texture()}, quad,
+  // This frame's signal goes where this frame's pair does; the newest is
+  // the previous frame's.
+  gradientProgram_.Draw(gradientFramebuffer_[into].Name(), WholeOf(gradient_), {stabilisedMask}, quad, [] {});
+  const GLuint signalBefore = signal_[newest_].Texture();
+  levelProgram_.Draw(level_, {stabilisedMask, signalBefore}, quad,
                      [&] { levelProgram_.Set2f(kLevelFieldTexel, frame.texelX, frame.texelY); });
 
   // This frame's and the previous frame's signal, each with its central
@@ -206,9 +222,10 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   // Up to Inertia 1 the spring is driven by each piece's own acceleration,
   // which the solve has in hand: it steps the spring itself and writes both
   // members of the pair at once, as the two passes below would.
-  const std::initializer_list<GLuint> solveInputs = {stabilisedMask,        phys_[newest_].Texture(),
+  const std::initializer_list<GLuint> solveInputs = {stabilisedMask,           phys_[newest_].Texture(),
                                                       spring_[newest_].Texture(), coarse_[1].Texture(),
-                                                      gradient_.Texture(),  frame.restartState};
+                                                      gradient_.Texture(),      signalBefore,
+                                                      frame.restartState};
   if (inertia <= 1.0f) {
     physicsSpringProgram_.Draw(pairFramebuffer_[into].Name(), WholeOf(phys_[into]), solveInputs, quad, [&] {
       physicsSpringProgram_.Set2f(kPhysFieldTexel, frame.texelX, frame.texelY);

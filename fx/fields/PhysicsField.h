@@ -1,7 +1,8 @@
 // The physics field on the field grid: body velocity and the displacement of
 // a damped spring the body's acceleration drives (physTex), the spring's
-// velocity and the previous frame's signal (physVTex), and for big outputs
-// the displacement low-passed once per frame (the inertia field).
+// velocity and the soft mask it was stepped with (physVTex), the signal the
+// motion estimate tracks, kept for the next frame, and for big outputs the
+// displacement low-passed once per frame (the inertia field).
 //
 // A frame is seven or eight small passes: the signal and its gradient on the
 // field grid, the coarse level (a quarter of the grid each way) of this and
@@ -73,10 +74,15 @@ class PhysicsField {
   // physTex at colour 0 and physVTex at colour 1, one per index.
   ffgl::Framebuffer pairFramebuffer_[2];  // owners: dropped, not deleted, outside their context
   ffgl::Framebuffer levelFramebuffer_;    // levelNow_ at colour 0, levelBefore_ at colour 1
+  // gradient_ at colour 0 and signal_[i] at colour 1, one per index.
+  ffgl::Framebuffer gradientFramebuffer_[2];
   int newest_ = 0;
   // The signal with its gradient, its coarse level, and the coarse move of
   // the two steps.
   RenderTarget gradient_;
+  // The signal alone (one full float), written with the gradient at the
+  // index the solve writes, so the newest is the previous frame's.
+  RenderTarget signal_[2];
   RenderTarget level_;
   // Each signal of the level with its central differences (full floats).
   RenderTarget levelNow_;

@@ -29,6 +29,7 @@ uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D coarseTex;  // rg move in field texels per frame, b/a confidences
 uniform sampler2D gradTex;    // r signal, gb its gradient per field texel
+uniform sampler2D signalBeforeTex;  // the previous frame's signal (r)
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -42,11 +43,10 @@ uniform float texelAspect;  // a field texel's height over its width, on the pic
 // the lines).
 const float kMeasureGain = 0.65;
 
-// The previous frame's signal, as the pass stored it with the spring.
+// The previous frame's signal, as its gradient pass kept it.
 float signalBefore(vec2 p)
 {
-    vec4 v = texture(physVTex, p);
-    return 0.75 * v.b + 0.25 * v.a;
+    return texture(signalBeforeTex, p).r;
 }
 
 // Eigenvalues of the structure tensor of the signal's change per field

@@ -4,8 +4,12 @@
 // of the mask field at each of its taps.
 //   r: signal (mostly the soft mask, a little brightness);
 //   g, b: its change per field texel in x and y (central differences).
+// Target 1 keeps the signal alone, a single full float, for the next frame
+// to read as the previous one: its many filtered reads there cost a quarter
+// of a four-channel texture's.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
+layout(location = 1) out float signalOut;
 uniform sampler2D fieldTex;
 
 // Every tap is a texel centre, so it is read without filtering; the edge
@@ -22,5 +26,7 @@ void main()
     ivec2 ex = ivec2(1, 0);
     ivec2 ey = ivec2(0, 1);
     vec2 g = 0.5 * vec2(signalAt(here + ex) - signalAt(here - ex), signalAt(here + ey) - signalAt(here - ey));
-    fragColor = vec4(signalAt(here), g, 1.0);
+    float signal = signalAt(here);
+    fragColor = vec4(signal, g, 1.0);
+    signalOut = signal;
 }

@@ -5,7 +5,7 @@
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D fieldTex;
-uniform sampler2D physVTex;
+uniform sampler2D signalBeforeTex;  // the previous frame's signal (r)
 uniform vec2 fieldTexel;
 
 void main()
@@ -18,9 +18,8 @@ void main()
     for (int k = 0; k < 4; ++k) {
         vec2 q = uv + vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0) * fieldTexel;
         vec4 f = texture(fieldTex, q);
-        vec4 v = texture(physVTex, q);
         now += 0.75 * f.g + 0.25 * f.a;
-        before += 0.75 * v.b + 0.25 * v.a;
+        before += texture(signalBeforeTex, q).r;
     }
     fragColor = vec4(0.25 * now, 0.25 * before, 0.0, 1.0);
 }

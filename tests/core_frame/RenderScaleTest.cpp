@@ -81,7 +81,7 @@ TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
       {"Full, person, motion reveal, studio 3D, debris", 160, 90,
        {{"Render_Scale", "Full"}, {"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Motion", "0.5"},
         {"Studio_3D", "0.8"}, {"Material", "Sparks"}, {"Debris", "1"}},
-       10, 0x51fe3275b8a0c0f4},
+       10, 0x6226279f20bc515d},
   };
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
   for (const Case& c : cases) {
