@@ -38,7 +38,7 @@ bool CutDetector::MakeTargets(int rows) {
   const GLuint thumbnailRows = ThumbnailRows(rows);
   // The evidence is written whole before it is read; cleared anyway so that
   // no read can ever see undefined memory.
-  const bool made = thumbnails_.Make(kThumbnailColumns, thumbnailRows, GL_RGBA16F) &&
+  const bool made = thumbnails_.Make(kThumbnailColumns, thumbnailRows, GL_R16F) &&
                     evidence_.Create(kThumbnailColumns, thumbnailRows, GL_RGBA16F) &&
                     state_.Make(1, 1, GL_RGBA32F);
   if (!made) {
