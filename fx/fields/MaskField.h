@@ -14,21 +14,30 @@ class MaskField {
   bool CompileMaskProgram();
   bool CompileBlurProgram();
   bool MakeTargets(int rows);
-  bool HasTargets() const { return raw_.IsValid() && scratch_.IsValid(); }
+  bool HasTargets() const;
   void ReleaseTargets();
   void ReleaseGL();
 
-  // Mask pass, then the horizontal and vertical blurs back into the raw field.
-  // maskMode: 0 alpha, 1 luma key, 2 everything counts (the coverage and its
-  // blurs are 1 everywhere: the mask pass alone writes them).
+  // Mask pass, then the horizontal and vertical blurs; the field ends in
+  // Raw() either way. maskMode: 0 alpha, 1 luma key, 2 everything counts
+  // (the coverage and its blurs are 1 everywhere: the mask pass alone writes
+  // them). Does nothing without targets.
   void Run(const FrameContext& frame, float maskMode, float lumaKey, const ffgl::ScreenQuad& quad);
   const RenderTarget& Raw() const { return raw_; }
 
  private:
   PassProgram maskProgram_;
-  PassProgram blurProgram_;
+  PassProgram blurProgram_;          // horizontal: the coverage into both blurs
+  PassProgram blurVerticalProgram_;  // vertical: both blurs into the field
   RenderTarget raw_;
-  RenderTarget scratch_;
+  // Where the blurs are wanted: the mask pass's field and its coverage
+  // alone, then the horizontal pass's two blurs (one channel each).
+  RenderTarget unblurred_;
+  RenderTarget coverage_;
+  RenderTarget smallAcross_;
+  RenderTarget largeAcross_;
+  ffgl::Framebuffer maskFramebuffer_;  // unblurred_ at colour 0, coverage_ at colour 1
+  ffgl::Framebuffer acrossFramebuffer_;  // smallAcross_ at colour 0, largeAcross_ at colour 1
 };
 
 // Mask mode from the Scope and Mask_Source values: everything counts with

@@ -26,24 +26,6 @@ constexpr int kCoarseFactor = 4;
 GLuint CoarseColumns() { return static_cast<GLuint>(kFieldColumns / kCoarseFactor); }
 GLuint CoarseRows(int rows) { return static_cast<GLuint>((rows + kCoarseFactor - 1) / kCoarseFactor); }
 
-// A framebuffer writing `first` at colour 0 and `second` at colour 1, so
-// that one draw fills both; null when it cannot be made complete.
-ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTarget& second) {
-  ffgl::Framebuffer framebuffer = ffgl::Framebuffer::Generate();
-  if (!framebuffer) return framebuffer;
-  GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
-  {
-    ScopedFramebufferBinding binding(framebuffer.Name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.Texture(), 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.Texture(), 0);
-    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, buffers);  // framebuffer state, kept with it
-    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  }
-  if (status != GL_FRAMEBUFFER_COMPLETE) framebuffer.Release();
-  return framebuffer;
-}
-
 // The physics pass built to step the spring itself; empty (and so failing to
 // build) if its needs cannot be joined.
 std::string SteppingPhysicsSource() {

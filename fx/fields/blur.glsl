@@ -1,8 +1,13 @@
 #version 410 core
 // One axis of the mask's two separable Gaussians: a small one (9 taps,
-// sigma 2 texels) into g and a large one (15 taps at stride 3) into b. The
-// horizontal pass blurs r; the vertical pass blurs what the horizontal left
-// in g and b. r and a pass through.
+// sigma 2 texels) and a large one (15 taps at stride 3). The horizontal pass
+// blurs the coverage into one target each; built with FX_VERTICAL, the pass
+// blurs those two along the other axis and writes the mask field: the
+// coverage (r) and luma (a) as the mask pass left them, the small blur (g)
+// and the large one (b).
+//
+// Every blurred texture holds one channel: the taps are many, and a
+// one-channel filtered read costs far less than a four-channel one.
 //
 // The small blur's neighbouring taps are read in pairs (1 and 2, 3 and 4 on
 // each side): one linear-filtered fetch placed between the two texels by
@@ -10,12 +15,21 @@
 // large blur's taps lie three texels apart, beyond what filtering can join,
 // so they are read unfiltered, like the centre. Clamp to edge holds for the
 // pairs as for single taps: a texel past the edge reads the edge texel.
-// The source and the target have the same size.
+// Every source and target has the field's size.
 in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D src;
-uniform vec2 dir;          // one texel along the axis, in uv
-uniform float passIndex;
+uniform vec2 dir;  // one texel along the axis, in uv
+#ifdef FX_VERTICAL
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D smallTex;  // the horizontal pass's small blur
+uniform sampler2D largeTex;  // and its large one
+uniform sampler2D fieldTex;  // the mask pass's field (r coverage, a luma)
+const ivec2 kAxis = ivec2(0, 1);
+#else
+layout(location = 0) out float smallOut;
+layout(location = 1) out float largeOut;
+uniform sampler2D coverageTex;
+const ivec2 kAxis = ivec2(1, 0);
+#endif
 
 // exp(-i*i / 8) for i = 0..4, and the pairs' weights and places.
 const float kW1 = exp(-1.0 / 8.0);
@@ -33,29 +47,33 @@ const float kLarge[8] = float[8](1.0, exp(-1.0 / 32.0), exp(-4.0 / 32.0), exp(-9
 const float kLargeTotal = 1.0 + 2.0 * (kLarge[1] + kLarge[2] + kLarge[3] + kLarge[4] + kLarge[5] + kLarge[6]
                                        + kLarge[7]);
 
+float smallBlur(sampler2D src, ivec2 here)
+{
+    float near = texture(src, uv + dir * kAtNear).r + texture(src, uv - dir * kAtNear).r;
+    float far = texture(src, uv + dir * kAtFar).r + texture(src, uv - dir * kAtFar).r;
+    return (texelFetch(src, here, 0).r + kPairNear * near + kPairFar * far) / kSmallTotal;
+}
+
+float largeBlur(sampler2D src, ivec2 here)
+{
+    ivec2 last = textureSize(src, 0) - 1;
+    float sum = texelFetch(src, here, 0).r;
+    for (int i = 1; i <= 7; ++i) {
+        ivec2 step = kAxis * (3 * i);
+        sum += kLarge[i] * (texelFetch(src, clamp(here + step, ivec2(0), last), 0).r
+                            + texelFetch(src, clamp(here - step, ivec2(0), last), 0).r);
+    }
+    return sum / kLargeTotal;
+}
+
 void main()
 {
     ivec2 here = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(src, 0) - 1;
-    bool horizontal = passIndex < 0.5;
-    ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
-    vec4 base = texelFetch(src, here, 0);
-
-    // Only one channel of each fetch is blurred; picking it first keeps the
-    // sums scalar.
-    vec4 near = texture(src, uv + dir * kAtNear) + texture(src, uv - dir * kAtNear);
-    vec4 far = texture(src, uv + dir * kAtFar) + texture(src, uv - dir * kAtFar);
-    float baseSmall = horizontal ? base.r : base.g;
-    float small = (baseSmall + kPairNear * (horizontal ? near.r : near.g) + kPairFar * (horizontal ? far.r : far.g))
-                  / kSmallTotal;
-
-    float largeSum = horizontal ? base.r : base.b;
-    for (int i = 1; i <= 7; ++i) {
-        ivec2 step = axis * (3 * i);
-        vec4 pair = texelFetch(src, clamp(here + step, ivec2(0), last), 0)
-                    + texelFetch(src, clamp(here - step, ivec2(0), last), 0);
-        largeSum += kLarge[i] * (horizontal ? pair.r : pair.b);
-    }
-
-    fragColor = vec4(base.r, small, largeSum / kLargeTotal, base.a);
+#ifdef FX_VERTICAL
+    vec4 field = texelFetch(fieldTex, here, 0);
+    fragColor = vec4(field.r, smallBlur(smallTex, here), largeBlur(largeTex, here), field.a);
+#else
+    smallOut = smallBlur(coverageTex, here);
+    largeOut = largeBlur(coverageTex, here);
+#endif
 }

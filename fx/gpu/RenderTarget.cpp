@@ -68,6 +68,22 @@ void RenderTarget::Clear() const {
   glClearBufferfv(GL_COLOR, 0, kTransparent);
 }
 
+ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTarget& second) {
+  ffgl::Framebuffer framebuffer = ffgl::Framebuffer::Generate();
+  if (!framebuffer) return framebuffer;
+  GLenum status = GL_FRAMEBUFFER_UNSUPPORTED;
+  {
+    ScopedFramebufferBinding binding(framebuffer.Name());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.Texture(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.Texture(), 0);
+    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);  // framebuffer state, kept with it
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) framebuffer.Release();
+  return framebuffer;
+}
+
 ScopedFramebufferBinding::ScopedFramebufferBinding(GLuint framebuffer) {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw_);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead_);

@@ -42,6 +42,11 @@ class RenderTarget {
   ffgl::Texture texture_;
 };
 
+// A framebuffer writing `first` at colour 0 and `second` at colour 1 (both
+// the same size), so that one draw fills both; null when it cannot be made
+// complete. The targets must outlive it.
+ffgl::Framebuffer TwoTargetFramebuffer(const RenderTarget& first, const RenderTarget& second);
+
 // Binds a framebuffer for a scope and puts back the draw and read
 // framebuffers that were bound before, so every pass ends on the host's.
 class ScopedFramebufferBinding {
