@@ -6,7 +6,7 @@ namespace fx {
 
 namespace {
 enum ChangeUniform : std::size_t { kThr };
-enum HistoryUniform : std::size_t { kTexel, kDecay, kWarm };
+enum HistoryUniform : std::size_t { kDecay, kWarm };
 }  // namespace
 
 bool RevealHistory::Prepare(GLuint width, GLuint height) {
@@ -18,7 +18,7 @@ bool RevealHistory::EnsureProgram() {
   if (compileFailed_) return false;
   if (!changeProgram_.Compile(fieldsglsl::motion_change, {"curTex", "prevTex"}, {"thr"}) ||
       !program_.Compile(fieldsglsl::motion_history, {"changeTex", "histTex", "restartTex"},
-                        {"texel", "decay", "warm"})) {
+                        {"decay", "warm"})) {
     changeProgram_.Release();
     program_.Release();
     compileFailed_ = true;
@@ -36,7 +36,7 @@ bool RevealHistory::EnsureTargets(GLuint width, GLuint height) {
   change_.Release();
   // Half float: the history pass's filtered fetches return exact halves and
   // quarters of the 0/1 changes.
-  if (pair_.Make(width, height, GL_RGBA8) && change_.Create(width, height, GL_R16F)) return true;
+  if (pair_.Make(width, height, GL_RGBA8) && change_.Create(width, height, GL_RGBA8)) return true;
   DropTargets();
   return false;
 }
@@ -55,7 +55,6 @@ void RevealHistory::Run(const RevealInputs& in, const ffgl::ScreenQuad& quad) {
                       [&] { changeProgram_.Set1f(kThr, 0.14f - 0.11f * in.motionSens); });
   const GLuint history = pair_.Newest().Texture();
   program_.Draw(pair_.Other(), {change_.Texture(), history, in.restartState}, quad, [&] {
-    program_.Set2f(kTexel, 1.0f / static_cast<float>(in.width), 1.0f / static_cast<float>(in.height));
     program_.Set1f(kDecay, in.decay);
     program_.Set1f(kWarm, warm);
   });

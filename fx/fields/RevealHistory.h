@@ -1,6 +1,6 @@
 // The reveal field: motion at the stabilisation size, read by the main
 // program's motion reveal (r = fading trail, g = raw motion of this frame).
-// Two passes: each texel's change is tested once into a half-float target,
+// Two passes: each texel's change is tested once into an 8-bit target,
 // then the history pass counts the changes over each 3 x 3 neighbourhood
 // and carries the trail on. Its programs are compiled only once a frame
 // needs the reveal.
