@@ -13,7 +13,8 @@ uniform float warm;
 void main()
 {
     vec4 cur = texture(inputTexture, uv);
-    vec4 prev = fxHistoryKept() ? texture(prevTex, uv) : vec4(0.0);
+    // The previous frame's texel is this one's: read unfiltered.
+    vec4 prev = fxHistoryKept() ? texelFetch(prevTex, ivec2(gl_FragCoord.xy), 0) : vec4(0.0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(cur.a - prev.a)), 0.0, 1.0);
     float steadied = fxWarm(warm) ? mix(prev.a, cur.a, k) : cur.a;
     vec3 rgb = vec3(0.0);
