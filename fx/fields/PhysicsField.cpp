@@ -48,7 +48,7 @@ bool PhysicsField::CompilePhysics() {
                                 {"fieldTex", "motionTex", "stateTex", "driveTex", "restartTex"},
                                 {"dt", "warm", "inertia"}) &&
          gradientProgram_.Compile(fieldsglsl::physics_gradient, {"fieldTex"}, {}) &&
-         levelProgram_.Compile(fieldsglsl::physics_level, {"fieldTex", "signalBeforeTex"}, {"fieldTexel"}) &&
+         levelProgram_.Compile(fieldsglsl::physics_level, {"signalTex", "signalBeforeTex"}, {"fieldTexel"}) &&
          levelGradientProgram_.Compile(fieldsglsl::physics_level_gradient, {"levelTex"}, {}) &&
          coarseProgram_.Compile(fieldsglsl::physics_coarse, {"nowTex", "beforeTex", "guessTex"},
                                 {"levelTexel", "texelRatio", "useGuess"});
@@ -180,7 +180,7 @@ void PhysicsField::Solve(int into, const FrameContext& frame, GLuint stabilisedM
   // the previous frame's.
   gradientProgram_.Draw(gradientFramebuffer_[into].Name(), WholeOf(gradient_), {stabilisedMask}, quad, [] {});
   const GLuint signalBefore = signal_[newest_].Texture();
-  levelProgram_.Draw(level_, {stabilisedMask, signalBefore}, quad,
+  levelProgram_.Draw(level_, {signal_[into].Texture(), signalBefore}, quad,
                      [&] { levelProgram_.Set2f(kLevelFieldTexel, frame.texelX, frame.texelY); });
 
   // This frame's and the previous frame's signal, each with its central

@@ -4,8 +4,8 @@
 // body moving several field texels per frame moves only a texel or two here.
 in vec2 uv;
 out vec4 fragColor;
-uniform sampler2D fieldTex;
-uniform sampler2D signalBeforeTex;  // the previous frame's signal (r)
+uniform sampler2D signalTex;        // this frame's signal (r)
+uniform sampler2D signalBeforeTex;  // the previous frame's (r)
 uniform vec2 fieldTexel;
 
 void main()
@@ -17,8 +17,7 @@ void main()
     float before = 0.0;
     for (int k = 0; k < 4; ++k) {
         vec2 q = uv + vec2((k & 1) == 0 ? -1.0 : 1.0, (k & 2) == 0 ? -1.0 : 1.0) * fieldTexel;
-        vec4 f = texture(fieldTex, q);
-        now += 0.75 * f.g + 0.25 * f.a;
+        now += texture(signalTex, q).r;
         before += texture(signalBeforeTex, q).r;
     }
     fragColor = vec4(0.25 * now, 0.25 * before, 0.0, 1.0);
