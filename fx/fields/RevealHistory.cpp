@@ -34,8 +34,8 @@ bool RevealHistory::EnsureTargets(GLuint width, GLuint height) {
   if (first.IsValid() && first.Width() == width && first.Height() == height && change_.IsValid()) return true;
   warmUp_.Restart();
   change_.Release();
-  // Half float: the history pass's filtered fetches return exact halves and
-  // quarters of the 0/1 changes.
+  // Eight bits hold the 0/1 changes exactly, and are the cheapest texels for
+  // the history pass's nine reads.
   if (pair_.Make(width, height, GL_RGBA8) && change_.Create(width, height, GL_RGBA8)) return true;
   DropTargets();
   return false;

@@ -2,7 +2,7 @@
 // formulations (test-only shaders in reference/, kept as they were), on
 // the same inputs: the blurs now fetch the small Gaussian's taps in
 // linear-filtered pairs, the reveal tests each texel's change once and
-// counts the 3 x 3 neighbourhood with filtered fetches. Pictures must stay
+// counts the 3 x 3 neighbourhood from those stored changes. Pictures must stay
 // within one 8-bit level. The coarse motion step now reads each signal's
 // central differences, stored once per texel, instead of sampling the
 // signal either side of every tap; its moves must stay within rounding.
