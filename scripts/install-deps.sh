@@ -45,6 +45,9 @@ packages=(
   libpng-dev glslang-tools
   clang-14 libclang-rt-14-dev
   ffmpeg libavcodec-dev libavfilter-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # Long renders split into pieces across cores and machines; its test runs
+  # the pieces through it.
+  parallel
   # ffgl-play: its window and context, its panel (with the GLFW and OpenGL 3
   # backends), cameras; its tests run it in Xvfb (below) and close its
   # window through Xlib.

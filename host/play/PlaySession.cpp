@@ -128,6 +128,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   window.OnKey([&keys](int key, int mods) { Take(keys, key, mods); });
   PanelStatus status;
   status.input = input.Description();
+  status.renderer = host.Renderer();
   status.width = width;
   status.height = height;
   bool showPanel = !o.hidePanel, paused = false, haveInput = false, haveOutput = false;
