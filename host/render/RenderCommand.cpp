@@ -150,7 +150,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   }
   if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
   problems.AddFFmpeg(rendered);
-  WarnAboutChangesAfterTheEnd(o, plan, rendered);
+  if (!plan.piece) WarnAboutChangesAfterTheEnd(o, plan, rendered);  // a piece ends before the whole does
   if (stats) {
     stats->frames = rendered;
     stats->wallSeconds = progress.ElapsedSeconds();

@@ -15,9 +15,6 @@
 
 namespace {
 
-using footage::AudioPacket;
-using footage::AudioPackets;
-using footage::Ffmpeg;
 using footage::Render;
 using kyvitest::CommandResult;
 
@@ -47,9 +44,13 @@ TEST(RenderPieces, ThreeSegmentsRenderedWithGnuParallelAndJoinedAreTheContinuous
   kyvitest::ScratchDir scratch;
   const std::string clip = scratch / "clip.mp4", full = scratch / "full.mp4", joined = scratch / "joined.mp4";
   // 100 frames do not split evenly into three.
-  Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=4", "-f", "lavfi", "-i", "anoisesrc=d=4:r=48000:seed=3:a=0.3",
+  footage::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=4", "-f", "lavfi", "-i", "anoisesrc=d=4:r=48000:seed=3:a=0.3",
           "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip});
-  const std::vector<std::string> common = {"--plugin", kyvitest::QuorvelinPath(), "-i", clip, "-y", "-q"};
+  // Lossless, so that what is compared is the effect's pictures: two lossy
+  // encodings of the very same frames differ by more than 8 levels on a few
+  // percent of this sharp picture's pixels wherever their ends differ.
+  const std::vector<std::string> common = {"--plugin", kyvitest::QuorvelinPath(), "-i", clip, "-y", "-q",
+                                           "--crf", "0", "--preset", "ultrafast"};
   std::vector<std::string> continuous = {"-o", full};
   continuous.insert(continuous.end(), common.begin(), common.end());
   const CommandResult one = RenderCommand(continuous);
@@ -72,7 +73,7 @@ TEST(RenderPieces, ThreeSegmentsRenderedWithGnuParallelAndJoinedAreTheContinuous
 
   // The same packets of sound as the continuous render: none lost or
   // doubled at the seams, and as long within a frame.
-  const std::vector<AudioPacket> soundFull = AudioPackets(full), soundJoined = AudioPackets(joined);
+  const std::vector<footage::AudioPacket> soundFull = footage::AudioPackets(full), soundJoined = footage::AudioPackets(joined);
   ASSERT_EQ(soundJoined.size(), soundFull.size());
   for (std::size_t i = 0; i < soundFull.size(); ++i) {
     ASSERT_TRUE(soundJoined[i].data == soundFull[i].data) << "sound packet " << i;
