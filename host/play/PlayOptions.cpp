@@ -86,8 +86,8 @@ usage: ffgl-play [INPUT] [options]
   INPUT, --input FILE    a video, image or numbered sequence ("shots/%04d.png"),
                          played in a loop with its sound muted; the demo clip without one
   --camera DEVICE        a V4L2 camera instead, such as /dev/video0
-  --plugin LIB           the FFGL 2 plugin (default: Kyvi Quorvelin, installed beside
-                         this command in ../lib/ffgl/, or built next to it)
+  --plugin LIB           the FFGL 2 plugin (default: Kyvi Quorvelin, installed in
+                         ../lib/ffgl/ from this command's folder, or built next to it)
   --size WxH             the plugin's frame size (default: the input's, 640x360 for the demo)
   --params FILE          parameter values from a file, as ffgl-render reads them
   --set NAME=VALUE       a parameter value (after --params; repeatable)
