@@ -1,5 +1,7 @@
 #include "host/render/Options.h"
 
+#include <KyviVersion.h>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -304,8 +306,8 @@ const char* UsageText() {
          "                        --duration set how much comes before the frame shown\n"
          "  --list-params         prints the plugin's parameters, what they do, and exits\n"
          "\n"
-         "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, built next to this\n"
-         "                        command)\n"
+         "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, installed in\n"
+         "                        ../lib/ffgl/ from this command's folder, or built next to it)\n"
          "  --device DEVICE       the EGL device to render on: a number from --device list,\n"
          "                        or software (default: a GPU when there is one)\n"
          "  -q, --quiet           no progress bar and no summary; warnings and errors only\n"
@@ -315,6 +317,6 @@ const char* UsageText() {
          "out/demo_still.png.\n";
 }
 
-const char* VersionText() { return "ffgl-render 1.1 (Kyvi Quorvelin headless FFGL 2 host)\n"; }
+const char* VersionText() { return "ffgl-render " KYVI_VERSION_TEXT " (Kyvi Quorvelin headless FFGL 2 host)\n"; }
 
 }  // namespace ffglrender
