@@ -69,7 +69,7 @@ std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader*
   char details[160];
   if (plan.piece) {
     const int first = plan.offset + plan.preroll;
-    std::snprintf(details, sizeof details, " (a piece: frames %d to %d of the whole, %d of them unwritten before it)", first,
+    std::snprintf(details, sizeof details, " (a piece: frames %d to %d of the whole, after %d rendered unwritten)", first,
                   plan.offset + rendered - 1, plan.preroll);
     summary = "Rendered " + Plural(rendered - plan.preroll, "frame") + details;
   }
