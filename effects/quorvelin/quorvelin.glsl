@@ -169,7 +169,8 @@ void main()
         best = max(best, slotCover(uv.y, y0, t.r, rise, edge, outputHeight));
     }
     // A loop rather than a branch: a software rasteriser runs both sides of
-    // a branch, but a loop only as often as its busiest pixel needs.
+    // a branch, but a loop only as often as the busiest pixel it shades at
+    // once needs (at least once).
     int again = missed ? last - first + 1 : 0;
     float direct = 0.0;
     for (int i = 0; i < again; i++) {
