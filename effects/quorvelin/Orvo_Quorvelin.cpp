@@ -12,6 +12,9 @@ Orvo_Quorvelin::Orvo_Quorvelin() {
   AddParam(ParamRange::Create("Saturation", 0.0f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
   AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+  // The line table: one row per slot the lines can come from, the slot
+  // above the top to two past the last of 250 lines.
+  EnablePreColumns(256);
   // Studio 3D on; debris "Auto" uses the Light preset (row 6); the mask
   // starts as the full frame with alpha as its source (preset 2).
   setup(quorvelin::EffectSource(), true, 6, 2);

@@ -102,6 +102,32 @@ vec4 finish(vec3 col, float alpha, vec2 uv)
 
 // Quorvelin: horizontal lines, each lifted by the brightness of the picture
 // at its own rest height in this column.
+
+// The brightness that lifts slot j's line at uv.x: the input's luma at the
+// slot's rest height, kept to 0..1 (a picture whose colour exceeds its alpha
+// lifts no further than full brightness does).
+float slotLift(float x, float y0) { return clamp(LU(vec2(x, y0)), 0.0, 1.0); }
+
+// How much of slot j's line (rest height y0, lifted by lift) covers the pixel.
+float slotCover(float y, float y0, float lift, float rise, vec2 edge, float outputHeight)
+{
+    float yl = y0 + rise * lift;
+    float d = abs(y - yl) * outputHeight;
+    return 1.0 - smoothstep(edge.x, edge.y, d);
+}
+
+// The line table, drawn by the pre pass once per frame over the main pass's
+// own columns: row r holds slot r - 1 (the slot above the top first) in
+// every column, with the position it was read at. Every pixel of a column
+// shares these reads, so the main pass fetches them instead of filtering the
+// picture for each slot it visits.
+vec4 fxPre(vec2 uv)
+{
+    float n = max(Lines, 1.0);
+    float y0 = (floor(gl_FragCoord.y) - 1.0 + 0.5) / n;
+    return vec4(slotLift(uv.x, y0), clamp(uv.x, 0.0, 1.0), clamp(y0, 0.0, 1.0), 1.0);
+}
+
 void main()
 {
     SETUP
@@ -124,15 +150,35 @@ void main()
     float reach = edge.y + 0.01;
     int first = (rise < 0.0 || 0.5 / n * outputHeight < reach) ? -1 : 0;
     int last = rise < 0.0 ? 9 : int(clamp(ceil(0.5 + n * rise + n * reach / max(outputHeight, 1.0)), -1.0, 9.0));
+
+    // The table's lift is taken only where it was read at this very
+    // position: slots past the top or bottom read the picture's edge row,
+    // which the table's outermost rows hold. A pixel the body's lag moved off
+    // its column's position, or a frame without a fitting table, takes
+    // every lift from the picture itself below.
+    float top = floor(n) + 1.0;
+    ivec2 tableSize = textureSize(preTex, 0);
+    bool missed = tableSize.x != int(resolution.x) || float(tableSize.y) < top + 2.0;
+    int column = int(clamp(floor(uv.x * resolution.x), 0.0, max(resolution.x - 1.0, 0.0)));
+    float x = clamp(uv.x, 0.0, 1.0);
     float best = 0.0;
     for (int k = first; k <= last; k++) {
         float y0 = (yi - float(k) + 0.5) / n;
-        // Brightness beyond 1 (a picture whose colour exceeds its alpha)
-        // lifts no further than full brightness does.
-        float yl = y0 + rise * clamp(LU(vec2(uv.x, y0)), 0.0, 1.0);
-        float d = abs(uv.y - yl) * outputHeight;
-        best = max(best, 1.0 - smoothstep(edge.x, edge.y, d));
+        vec4 t = texelFetch(preTex, ivec2(column, int(clamp(yi - float(k), -1.0, top) + 1.0)), 0);
+        missed = missed || t.g != x || t.b != clamp(y0, 0.0, 1.0);
+        best = max(best, slotCover(uv.y, y0, t.r, rise, edge, outputHeight));
     }
+    // A loop rather than a branch: a software rasteriser runs both sides of
+    // a branch, but a loop only as often as the busiest pixel it shades at
+    // once needs (at least once).
+    int again = missed ? last - first + 1 : 0;
+    float direct = 0.0;
+    for (int i = 0; i < again; i++) {
+        int k = first + i;
+        float y0 = (yi - float(k) + 0.5) / n;
+        direct = max(direct, slotCover(uv.y, y0, slotLift(uv.x, y0), rise, edge, outputHeight));
+    }
+    if (missed) best = direct;
     // Lines only inside the wide mask.
     best *= smoothstep(0.02, 0.25, field(uv).b);
     fragColor = finish(hueRGB(Hue, Saturation) * best, max(a, best), uv);

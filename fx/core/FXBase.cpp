@@ -68,6 +68,11 @@ void FXBase::EnablePre(float scale, int pixelCap, int fixedWidth, int fixedHeigh
   memoryConfig_.preFixedSize = {fixedWidth, fixedHeight};
 }
 
+void FXBase::EnablePreColumns(int rows) {
+  memoryConfig_.preEnabled = true;
+  memoryConfig_.preColumnRows = std::max(1, rows);
+}
+
 void FXBase::EnableHistory(int frames, float scale, float intervalSeconds) {
   memoryConfig_.echoCount = std::clamp(frames, 0, 4);
   memoryConfig_.echoScale = scale;

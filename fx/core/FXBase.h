@@ -41,6 +41,12 @@ class FXBase : public ffglqs::Effect {
   // A fixed pre size (both sides above 0) replaces the scaled one and holds
   // full floats, for per-cell data.
   void EnablePre(float scale = 0.5f, int pixelCap = 1440 * 720, int fixedWidth = 0, int fixedHeight = 0);
+  // The pre pass as a per-column table: as wide as the render and `rows`
+  // texels high, in full floats, drawn over the main pass's own geometry
+  // (the render-size viewport, of which only the bottom `rows` rows land),
+  // so that its uv in every column is exactly the main program's there.
+  // Read it unfiltered, one texel per column (texelFetch).
+  void EnablePreColumns(int rows);
   void EnableHistory(int frames, float scale = 0.5f, float intervalSeconds = 0.1f);
   // For an effect that reads MotionFieldTexture() itself: the motion field
   // is then made every frame, as for a source that names it.

@@ -33,6 +33,7 @@ struct MemoryConfig {
   float preScale = 0.5f;              // of the render size
   int prePixelCap = 1440 * 720;
   Size preFixedSize{0, 0};            // both sides above 0: replaces the scaled size
+  int preColumnRows = 0;              // above 0: a per-column table this many rows high
   int echoCount = 0;  // 0..4
   float echoScale = 0.5f;
   float echoInterval = 0.1f;

@@ -40,7 +40,7 @@ void EffectMemory::RunHistory(const FrameContext& ctx) {
 
 void EffectMemory::RunPre(const FrameContext& ctx) {
   if (!config_.preEnabled) return;
-  pre_.Run(ctx, config_.preScale, config_.prePixelCap, config_.preFixedSize);
+  pre_.Run(ctx, config_);
 }
 
 void EffectMemory::RunState(const FrameContext& ctx) {

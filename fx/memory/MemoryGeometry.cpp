@@ -43,6 +43,8 @@ Size PreSize(Size renderSize, float unflooredRenderHeight, float scale, int pixe
   return Capped(size, std::max(4096.0, static_cast<double>(pixelCap)));
 }
 
+Size PreColumnsSize(Size renderSize, int rows) { return {renderSize.width, std::max(1, rows)}; }
+
 bool EchoRefillDue(bool justMade, double lastCapture, double now) {
   return justMade || lastCapture < 0.0 || now < lastCapture || now - lastCapture > 1.5;
 }

@@ -24,6 +24,8 @@ Size MemorySize(int viewportWidth, int viewportHeight, float scale);
 // 4096) applies. A fixed size with both sides above 0 replaces the result.
 Size PreSize(Size renderSize, float unflooredRenderHeight, float scale, int pixelCap, Size fixedSize);
 inline bool HasFixedSize(Size fixed) { return fixed.width > 0 && fixed.height > 0; }
+// A per-column pre table: the render's width, `rows` high (at least 1).
+Size PreColumnsSize(Size renderSize, int rows);
 
 // The echo history refills every slot when it was just made, has never
 // captured, time went backwards since the last capture, or more than 1.5 s

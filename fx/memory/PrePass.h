@@ -1,6 +1,8 @@
 // The effect's pre variant drawn once per frame into a smaller half-float
 // texture (full float at a fixed size, for per-cell data read unfiltered),
-// which the state passes and the main program then sample.
+// or into a per-column table as wide as the render (full float, drawn with
+// the render's viewport so its columns see the main pass's uv), which the
+// state passes and the main program then sample.
 //
 // A texture that cannot be made leaves the pass without a size: it is skipped,
 // nothing is bound, and the next frame tries again.
@@ -8,6 +10,7 @@
 
 #include "fx/gpu/FrameContext.h"
 #include "fx/gpu/RenderTarget.h"
+#include "fx/gpu/Subsystem.h"
 #include "fx/memory/VariantProgram.h"
 
 #include <string_view>
@@ -19,8 +22,9 @@ class PrePass {
   bool Compile(std::string_view fragmentCode, const ffgl::ParamTable& params);
   void Release();
 
-  // Leaves the viewport at the pre size when it drew.
-  void Run(const FrameContext& ctx, float scale, int pixelCap, Size fixedSize);
+  // Sized by the configuration's pre settings; leaves the viewport as it
+  // drew when it drew.
+  void Run(const FrameContext& ctx, const MemoryConfig& config);
 
   Size CurrentSize() const { return size_; }
   GLuint Texture() const { return size_.width > 0 ? target_.Texture() : 0; }

@@ -59,6 +59,11 @@ const PreSizeCase kPreSizes[] = {
     {{800, 600}, 600.0f, 0.5f, 1036800, {0, 5}, {800, 600}},       // half a fixed size is none
 };
 
+TEST(MemoryGeometry, AColumnTableIsAsWideAsTheRenderAndAtLeastOneRowHigh) {
+  EXPECT_EQ(fx::PreColumnsSize({1920, 1080}, 256), (Size{1920, 256}));
+  EXPECT_EQ(fx::PreColumnsSize({16, 16}, 0), (Size{16, 1}));
+}
+
 TEST(MemoryGeometry, PrePassSizeKeepsEnoughLinesThenHonoursThePixelCap) {
   for (const PreSizeCase& c : kPreSizes) {
     const Size size = fx::PreSize(c.render, c.unflooredHeight, c.scale, c.cap, c.fixed);

@@ -13,6 +13,7 @@ const char* const kProbeEcho3 = KYVI_MEMORY_PROBE_ECHO3;
 const char* const kProbePre = KYVI_MEMORY_PROBE_PRE;
 const char* const kProbeAll = KYVI_MEMORY_PROBE_ALL;
 const char* const kProbeBroken = KYVI_MEMORY_PROBE_BROKEN;
+const char* const kProbeColumns = KYVI_MEMORY_PROBE_COLUMNS;
 
 ProbeSession::ProbeSession(ffglhost::Host& host, const std::string& path, int width, int height)
     : library(path), instance(library, host, width, height), access(path) {

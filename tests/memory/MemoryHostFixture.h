@@ -24,6 +24,7 @@ extern const char* const kProbeEcho1;   // one echo frame, interval 0.1 s
 extern const char* const kProbeEcho3;   // three echo frames, a "Delay" parameter
 extern const char* const kProbePre;     // pre-pass at scale 0.5
 extern const char* const kProbeAll;     // state, two echo frames, pre-pass fixed at 7 x 5
+extern const char* const kProbeColumns;  // pre-pass as a column table 5 rows high
 extern const char* const kProbeBroken;  // state whose variant does not build
 
 using MemoryHostTest = kyvitest::HostTest;

@@ -1,6 +1,6 @@
 // What switching the memory services on or off costs at set-up: the programs
-// each service builds, none for the plugin's own effect, and a variant that
-// does not build failing the set-up.
+// each service builds, only the line table's pre variant for the plugin's own
+// effect, and a variant that does not build failing the set-up.
 #include "tests/memory/MemoryHostFixture.h"
 
 #include "host/HostError.h"
@@ -30,10 +30,10 @@ int ProgramsBuiltBy(ffglhost::Host& host, const std::string& path) {
 
 class MemoryOffTest : public MemoryHostTest {};
 
-TEST_F(MemoryOffTest, EachServiceBuildsItsOneProgramAndThePluginsEffectNone) {
+TEST_F(MemoryOffTest, EachServiceBuildsItsOneProgramAndThePluginsEffectOnlyItsLineTable) {
   const int plain = ProgramsBuiltBy(HostGL(), kProbeNone);
   ASSERT_GT(plain, 1);  // the main program and the fixed pass programs
-  EXPECT_EQ(ProgramsBuiltBy(HostGL(), kyvitest::QuorvelinPath()), plain);
+  EXPECT_EQ(ProgramsBuiltBy(HostGL(), kyvitest::QuorvelinPath()), plain + 1);  // pre variant
   EXPECT_EQ(ProgramsBuiltBy(HostGL(), kProbeTrail), plain + 1);  // state variant
   EXPECT_EQ(ProgramsBuiltBy(HostGL(), kProbeEcho1), plain + 1);  // copy-scaled
   EXPECT_EQ(ProgramsBuiltBy(HostGL(), kProbePre), plain + 1);    // pre variant

@@ -54,6 +54,32 @@ TEST_F(PrePassTest, PrePassHoldsItsVariantAtItsSizeAndIsBoundToTheMainProgram) {
   }
 }
 
+// The table's texels are the bottom rows of the render: each holds the uv
+// the main pass has at that pixel (in full floats), at every render scale.
+TEST_F(PrePassTest, AColumnTableIsTheRenderWideAndHoldsTheMainPassUvOfItsBottomRows) {
+  const struct {
+    float renderScale;  // option index
+    int width, height;  // the render size
+  } cases[] = {{1.0f, 64, 48}, {3.0f, 32, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ProbeSession probe(HostGL(), kProbeColumns, 64, 48);
+    probe.instance.SetParameter("Render_Scale", c.renderScale);
+    Frame(probe.instance, kyvitest::SolidImage(64, 48, kRed), 0.0);
+    const MemoryCapture pre = probe.access.Pre();
+    ASSERT_EQ(pre.width, c.width);
+    ASSERT_EQ(pre.height, 5);
+    EXPECT_EQ(pre.format, static_cast<int>(GL_RGBA32F));
+    for (const int x : {0, c.width / 3, c.width - 1})
+      for (const int y : {0, 4}) {
+        const auto texel = pre.At(x, y);
+        EXPECT_NEAR(texel[0], (static_cast<float>(x) + 0.5f) / static_cast<float>(c.width), 1e-6f) << x << ", " << y;
+        EXPECT_NEAR(texel[1], (static_cast<float>(y) + 0.5f) / static_cast<float>(c.height), 1e-6f) << x << ", " << y;
+        EXPECT_NEAR(texel[2], 0.6f, 1e-6f);
+      }
+  }
+}
+
 TEST_F(PrePassTest, PreVariantSeesTheRenderSizeAndItsTexel) {
   ProbeSession probe(HostGL(), kProbePre, 64, 48);
   probe.instance.SetParameter("Mode", 3.0f);          // writes (resolution, preTexel x 1000)
