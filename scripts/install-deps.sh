@@ -45,6 +45,8 @@ packages=(
   libpng-dev glslang-tools
   clang-14 libclang-rt-14-dev
   ffmpeg libavcodec-dev libavfilter-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # Both hosts follow the sound: onsets, beats and spectra.
+  libaubio-dev
   # ffgl-play: its window and context, its panel (with the GLFW and OpenGL 3
   # backends), cameras; its tests run it in Xvfb (below) and close its
   # window through Xlib.

@@ -1,0 +1,107 @@
+#include "host/render/RenderSound.h"
+
+#include "host/HostError.h"
+#include "host/MediaReader.h"
+#include "host/PluginInstance.h"
+#include "host/PluginLibrary.h"
+#include "host/SoundAnalyser.h"
+#include "host/SoundDecoder.h"
+#include "host/render/Automation.h"
+#include "host/render/RenderPlan.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace ffglrender {
+namespace {
+
+std::vector<PlotLane> LinkedLanes(const std::vector<ffglhost::SoundLink>& links, const ffglhost::PluginLibrary& library) {
+  std::vector<PlotLane> lanes;
+  for (const ffglhost::SoundLink& l : links) {
+    const ffglhost::ParameterInfo& p = library.Parameters()[l.index];
+    lanes.push_back({p.name + " (" + std::string(ffglhost::SoundFeatureName(l.feature)) + ")", p.min, p.max, {}});
+  }
+  return lanes;
+}
+
+// True for an input that could hold sound: not the demo, a still or a sequence.
+bool MayHaveSound(const ffglhost::MediaReader* reader) { return reader && !reader->IsStill() && !reader->IsSequence(); }
+
+}  // namespace
+
+std::vector<ffglhost::SoundLink> RenderLinks(const Options& o, const ffglhost::PluginLibrary& library,
+                                             const std::vector<ffglhost::ParameterFileEntry>& fromFile) {
+  std::vector<ffglhost::SoundLink> links;
+  for (const ffglhost::ParameterFileEntry& e : fromFile)
+    if (e.link) ffglhost::AddSoundLink(links, *e.link);
+  for (const std::string& text : o.links) ffglhost::AddSoundLink(links, ffglhost::ParseSoundLink(text, library.Parameters()));
+  return links;
+}
+
+RenderSound::RenderSound(const Options& o, const Plan& plan, const ffglhost::MediaReader* reader,
+                         const ffglhost::PluginLibrary& library, const std::vector<ffglhost::ParameterFileEntry>& fromFile)
+    : frameSeconds_(1.0 / plan.fps), follower_(RenderLinks(o, library, fromFile)), linkedValues_(follower_.Links().size()) {
+  const bool wanted = o.audio || !follower_.Empty() || o.trace || o.plot;
+  const auto started = std::chrono::steady_clock::now();
+  std::string source;
+  if (o.audio) {
+    source = *o.audio;
+    Analyse(*o.audio, 0.0, true);
+  } else if (MayHaveSound(reader)) {
+    source = *o.input;
+    Analyse(*o.input, reader->FirstPictureSeconds(), false);
+  }
+  analysisSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!timeline_ && (wanted || MayHaveSound(reader)) && !o.quiet)
+    std::printf("No sound%s%s: tempo 120 bpm, sound features 0\n", source.empty() ? "" : " in ", source.c_str());
+  else if (timeline_ && timeline_->Silent()) {
+    if (!o.quiet) std::printf("The sound of %s is silent: tempo 120 bpm, sound features 0\n", source.c_str());
+    timeline_.reset();
+  }
+  if (o.trace) trace_ = std::make_unique<ffglhost::SoundTrace>(*o.trace, library.Parameters());
+  if (o.plot) {
+    plot_ = std::make_unique<SoundPlot>(LinkedLanes(follower_.Links(), library), plan.frames);
+    plotPath_ = o.plot;
+  }
+}
+
+RenderSound::~RenderSound() = default;
+
+// `origin`: where host time 0 stands on the file's clock.
+void RenderSound::Analyse(const std::string& path, double origin, bool required) {
+  const std::unique_ptr<ffglhost::DecodedSound> sound = ffglhost::DecodeWholeSound(path);
+  if (!sound && required) throw ffglhost::HostError("--audio " + path + " holds no sound");
+  if (!sound) return;
+  ffglhost::SoundAnalyser analyser;
+  timeline_ = ffglhost::SoundAnalyser::MakeTimeline();
+  timeline_->Reserve(static_cast<double>(sound->samples.size()) / ffglhost::kAnalysisRate);
+  analyser.Feed(sound->samples.data(), sound->samples.size(), *timeline_);
+  trackOffset_ = origin - sound->firstSampleSeconds;
+  sampleRate_ = sound->sourceRate;
+}
+
+void RenderSound::Frame(int frame, double seconds, ffglhost::PluginInstance& instance, const Automation& automation,
+                        ffglhost::FrameSettings& clock) {
+  ffglhost::SoundFeatures f;
+  if (timeline_) {
+    f = timeline_->At(seconds + trackOffset_, true);
+  } else {
+    // A steady bar from host time 0, as without sound.
+    f.barPhase = static_cast<float>(std::fmod(seconds * ffglhost::kDefaultBpm / 60.0 / ffglhost::kBeatsPerBar, 1.0));
+  }
+  clock.bpm = f.bpm;
+  clock.barPhase = f.barPhase;
+  follower_.Step(f, frame == 0 ? 0.0 : frameSeconds_);
+  follower_.Apply(instance, [&](FFUInt32 index) { return automation.ChangedBy(index, seconds); });
+  for (std::size_t i = 0; i < linkedValues_.size(); ++i) linkedValues_[i] = instance.Values()[follower_.Links()[i].index];
+  if (trace_) trace_->Row(seconds, f, instance.Values());
+  if (plot_) plot_->Add(seconds, f, linkedValues_.data());
+}
+
+void RenderSound::Finish() {
+  if (trace_) trace_->Finish();
+  if (plot_) plot_->Write(*plotPath_);
+}
+
+}  // namespace ffglrender
