@@ -22,6 +22,18 @@ std::string Escaped(std::string_view unit) {
   return text;
 }
 
+// A meter per feature the links can follow, and the tempo.
+void DrawMeters(const ffglhost::SoundFeatures& f) {
+  ImGui::Text("sound: %.1f bpm, %.1f dB", f.bpm, f.levelDb);
+  for (std::size_t i = 0; i < ffglhost::kSoundFeatureNames.size(); ++i) {
+    const auto feature = static_cast<ffglhost::SoundFeature>(i);
+    const std::string name(ffglhost::kSoundFeatureNames[i]);
+    ImGui::ProgressBar(ffglhost::FeatureValue(f, feature), ImVec2(ImGui::GetContentRegionAvail().x * 0.6f, 0), "");
+    ImGui::SameLine();
+    ImGui::TextUnformatted(name.c_str());
+  }
+}
+
 }  // namespace
 
 ParameterPanel::ParameterPanel(const ffglhost::PluginLibrary& library, ffglhost::PluginInstance& instance,
@@ -84,6 +96,7 @@ PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
   ImGui::SameLine();
   requests.load = ImGui::Button("Load");
   if (!status.message.empty()) ImGui::TextWrapped("%s", status.message.c_str());
+  DrawMeters(status.sound);
   ImGui::Separator();
 
   ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.6f);

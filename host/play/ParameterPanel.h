@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ffgl/FFGLTypes.h"
+#include "host/SoundFeatures.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct PanelStatus {
   std::optional<double> gpuMs;  // the plugin's work on the GPU, once known
   bool paused = false;
   std::string message;          // the last thing done or refused
+  ffglhost::SoundFeatures sound;  // what the host hears, shown as meters
 };
 
 // What the user asked for through the panel this frame.

@@ -8,6 +8,7 @@
 #include "tests/support/PictureMeasures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TraceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,36 @@ TEST_F(LivePlay, ClosingTheWindowEndsItCleanlyAndWritesTheLastPicture) {
   EXPECT_EQ(Read(scratch_ / "last.png").width, kSide);
 }
 
+TEST_F(LivePlay, FollowsTheClipsSoundAsItPlaysAndLinksMoveWithIt) {
+  // Eight seconds of clicks at 120 bpm under a test picture, played for six
+  // through the test effect: by the last seconds the tempo sent is the
+  // clicks', and the linked Gain is twice the onset pulse in every frame.
+  const std::string clip = scratch_ / "clicks.mkv";
+  kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), 8.0);
+  const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   "testsrc2=size=64x36:rate=25:duration=8", "-i", scratch_ / "clicks.wav",
+                                                   "-c:v", "mpeg4", "-c:a", "aac", clip});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const CommandResult run = kyvitest::RunCommand(
+      {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin", kyvitest::TestEffectPath(),
+       "--seconds", "6", "--no-vsync", "--trace", "trace.csv", "--link", "Gain=onset:0..2", "--sound"},
+      scratch_.Path().string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const kyvitest::Trace trace = kyvitest::ReadTrace(scratch_ / "trace.csv");
+  const std::vector<double> time = trace.Column("time"), tempo = trace.Column("tempo"), onset = trace.Column("onset"),
+                            gain = trace.Column("Gain");
+  ASSERT_GT(time.size(), 20u);
+  int hits = 0;
+  for (std::size_t i = 0; i < time.size(); ++i) {
+    if (time[i] > 4.5) {
+      EXPECT_NEAR(tempo[i], 120.0, 1.0) << "at " << time[i];
+    }
+    EXPECT_NEAR(gain[i], 2.0 * onset[i], 1e-4) << "at " << time[i];
+    hits += onset[i] > 0.5;
+  }
+  EXPECT_GT(hits, 3);
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> before;  // put before the command: an environment
@@ -194,6 +225,8 @@ TEST_F(LivePlay, RefusesToStartWithOneClearLineAndNoCrash) {
        "no OpenGL 4.1 core context"},
       {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin"},
       {"no such camera", {}, {"--camera", "/dev/kyvi-no-such-camera"}, "cannot read /dev/kyvi-no-such-camera"},
+      {"no such sound card", {}, {"--audio-in", "alsa:hw:97"}, "cannot listen to --audio-in alsa:hw:97"},
+      {"a link to no feature", {}, {"--link", "Lines=bass"}, "link Lines=bass: unknown feature \"bass\""},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> command = c.before;
