@@ -76,7 +76,7 @@ bool SoundDecoder::Read(std::vector<float>& samples) {
       avcodec_send_packet(d, nullptr);
       flushed_ = true;
     } else if (packet_->stream_index == stream_) {
-      if (avcodec_send_packet(d, packet_.get()) < 0) av_log(nullptr, AV_LOG_ERROR, "sound: a damaged packet was skipped\n");
+      if (avcodec_send_packet(d, packet_.get()) < 0) av_log(nullptr, AV_LOG_ERROR, "sound analysis: a damaged packet was skipped\n");
     }
     av_packet_unref(packet_.get());
     while (avcodec_receive_frame(d, frame_.get()) == 0) {
