@@ -53,9 +53,13 @@ std::string SoundLink::Text() const {
   return text;
 }
 
+bool CanFollowSound(const ParameterInfo& p) {
+  return !p.IsOption() && !p.IsText() && p.type != fftype::BOOLEAN && p.type != fftype::EVENT;
+}
+
 SoundLink ParseSoundLinkFor(const ParameterInfo& p, std::string_view spec) {
   const std::string what = "link " + p.name + "=" + std::string(spec);
-  if (p.IsOption() || p.IsText() || p.type == fftype::BOOLEAN || p.type == fftype::EVENT)
+  if (!CanFollowSound(p))
     throw HostError(what + ": " + p.name + " is " + (p.IsOption() ? "an " : "a ") + p.TypeName() +
                     " parameter; only parameters with a range of values can follow the sound");
   SoundLink link;
@@ -114,6 +118,31 @@ void LinkFollower::Step(const SoundFeatures& features, double seconds) {
     followed_[i] += (target - followed_[i]) * share;
   }
   started_ = true;
+}
+
+void LinkFollower::Set(SoundLink link) {
+  for (std::size_t i = 0; i < links_.size(); ++i)
+    if (links_[i].index == link.index) {
+      links_[i] = std::move(link);
+      return;
+    }
+  links_.push_back(std::move(link));
+  followed_.push_back(0.0f);
+}
+
+void LinkFollower::Remove(FFUInt32 index) {
+  for (std::size_t i = 0; i < links_.size(); ++i)
+    if (links_[i].index == index) {
+      links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(i));
+      followed_.erase(followed_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+const SoundLink* LinkFollower::Find(FFUInt32 index) const {
+  for (const SoundLink& l : links_)
+    if (l.index == index) return &l;
+  return nullptr;
 }
 
 float LinkFollower::Value(std::size_t i) const {

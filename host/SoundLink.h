@@ -37,6 +37,10 @@ SoundLink ParseSoundLink(std::string_view text, const std::vector<ParameterInfo>
 // The part after "NAME=" for a parameter already found.
 SoundLink ParseSoundLinkFor(const ParameterInfo& parameter, std::string_view spec);
 
+// True for a parameter with a range of values, which a link can move (not
+// an option, a switch, an event or text).
+bool CanFollowSound(const ParameterInfo& parameter);
+
 // A later link of the same parameter replaces an earlier one.
 void AddSoundLink(std::vector<SoundLink>& links, SoundLink link);
 
@@ -50,6 +54,12 @@ class LinkFollower {
   // Advances every link by `seconds` (the first step takes the features as
   // they are). Allocates nothing.
   void Step(const SoundFeatures& features, double seconds);
+  // Adds a link, or replaces the parameter's link, keeping where the
+  // others are; Remove takes the parameter's link away.
+  void Set(SoundLink link);
+  void Remove(FFUInt32 index);
+  // The parameter's link, or null.
+  const SoundLink* Find(FFUInt32 index) const;
   // The next step is a first one again.
   void Restart() { started_ = false; }
   // Link i's value after the last step.

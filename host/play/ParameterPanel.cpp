@@ -111,14 +111,14 @@ PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
         ImGui::TextDisabled("%s", p.group.c_str());
       }
     }
-    DrawParameter(i);
+    DrawParameter(i, status, requests);
   }
   ImGui::PopItemWidth();
   ImGui::End();
   return requests;
 }
 
-void ParameterPanel::DrawParameter(std::size_t i) {
+void ParameterPanel::DrawParameter(std::size_t i, const PanelStatus& status, PanelRequests& requests) {
   const ffglhost::ParameterInfo& p = library_.Parameters()[i];
   const auto index = static_cast<FFUInt32>(i);
   const char* label = p.displayName.c_str();
@@ -176,13 +176,51 @@ void ParameterPanel::DrawParameter(std::size_t i) {
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   // The control itself, without its label on the right.
   where_[i] = WidgetRect{min.x, min.y, std::min(max.x, min.x + frameWidth), max.y};
-  if (!p.IsText() && ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-    changed = true;
-    value = p.defaultValue;
-  }
   if (!meanings_[i].empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", meanings_[i].c_str());
+  const ffglhost::SoundLink* link = nullptr;
+  if (status.links)
+    for (const ffglhost::SoundLink& l : *status.links)
+      if (l.index == index) link = &l;
+  if (!p.IsText() && ImGui::BeginPopupContextItem("menu")) {
+    if (ImGui::MenuItem("Back to the default")) {
+      changed = true;
+      value = p.defaultValue;
+    }
+    if (ffglhost::CanFollowSound(p)) DrawLinkEditor(p, link, requests);
+    ImGui::EndPopup();
+  }
+  if (link) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("~%s", std::string(ffglhost::SoundFeatureName(link->feature)).c_str());
+  }
   ImGui::PopID();
   if (changed && std::isfinite(value)) Set(index, value);
+}
+
+// The feature a parameter follows (or none), its range within the
+// parameter's, and its attack and release in milliseconds.
+void ParameterPanel::DrawLinkEditor(const ffglhost::ParameterInfo& p, const ffglhost::SoundLink* link,
+                                    PanelRequests& requests) {
+  ImGui::Separator();
+  const std::string shown = link ? std::string(ffglhost::SoundFeatureName(link->feature)) : "nothing";
+  if (ImGui::BeginCombo("follows", shown.c_str())) {
+    if (ImGui::Selectable("nothing", !link) && link) requests.unlink = p.index;
+    for (std::size_t f = 0; f < ffglhost::kSoundFeatureNames.size(); ++f) {
+      const auto feature = static_cast<ffglhost::SoundFeature>(f);
+      if (!ImGui::Selectable(std::string(ffglhost::kSoundFeatureNames[f]).c_str(), link && link->feature == feature)) continue;
+      ffglhost::SoundLink changed = link ? *link : ffglhost::SoundLink{p.index, p.name, feature, p.min, p.max, 0.0f, 0.0f};
+      changed.feature = feature;
+      requests.link = changed;
+    }
+    ImGui::EndCombo();
+  }
+  if (!link) return;
+  ffglhost::SoundLink changed = *link;
+  bool edited = ImGui::DragFloatRange2("range", &changed.lo, &changed.hi, (p.max - p.min) / 200.0f, p.min, p.max, "%.3f",
+                                       nullptr, ImGuiSliderFlags_AlwaysClamp);
+  edited |= ImGui::DragFloat("attack ms", &changed.attackMs, 1.0f, 0.0f, 2000.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
+  edited |= ImGui::DragFloat("release ms", &changed.releaseMs, 1.0f, 0.0f, 2000.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
+  if (edited) requests.link = changed;
 }
 
 }  // namespace ffglplay

@@ -142,6 +142,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   status.input = input.Description();
   status.width = width;
   status.height = height;
+  status.links = &sound.Links();
   bool showPanel = !o.hidePanel, paused = false, haveInput = false, haveOutput = false;
   double playSeconds = 0.0, frameMs = 0.0;
   const Clock::time_point start = Clock::now();
@@ -162,6 +163,8 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     keys.load |= asked.load;
     keys.reset |= asked.reset;
     keys.pause |= asked.pause;
+    if (asked.link) sound.SetLink(*asked.link);
+    if (asked.unlink) sound.Unlink(*asked.unlink);
   };
 
   for (;;) {

@@ -31,6 +31,9 @@ class PlaySound {
   const std::vector<ffglhost::SoundLink>& Links() const { return follower_.Links(); }
   // Links loaded from a parameter file replace the ones in force.
   void SetLinks(std::vector<ffglhost::SoundLink> links) { follower_ = ffglhost::LinkFollower(std::move(links)); }
+  // The link editor's changes.
+  void SetLink(ffglhost::SoundLink link) { follower_.Set(std::move(link)); }
+  void Unlink(FFUInt32 index) { follower_.Remove(index); }
   // The features of the last frame.
   const ffglhost::SoundFeatures& Features() const { return features_; }
 
