@@ -142,6 +142,11 @@ TEST(SoundFollow, AMistakenLinkStopsTheRenderWithAMessageNamingIt) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.link << ": " << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
+  // In a parameter file, the file and the line come first.
+  std::ofstream(scratch / "look.txt") << "# a look\nGain = link bass\n";
+  const CommandResult result = Render({"--frames", "1", "--size", "16x16", "--output", scratch / "out.png", "-y", "--params", scratch / "look.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("look.txt:2: link Gain=bass: unknown feature \"bass\""), std::string::npos) << result.err;
 }
 
 TEST(SoundFollow, WithoutSoundOrWithSilenceTheTempoStays120AndTheFeaturesZeroWithOneLineSayingSo) {
