@@ -77,10 +77,9 @@ LiveSound::LiveSound(const SoundChoice& choice) : timeline_(ffglhost::SoundAnaly
     return;
   }
   sampleRate_ = decoder_->SourceRate();
+  keep_ = choice.play && !live_ && OpenOutput();
   listener_ = std::thread([this] { Listen(); });
-  if (choice.play && !live_) {
-    if (OpenOutput()) player_ = std::thread([this] { Play(); });
-  }
+  if (keep_) player_ = std::thread([this] { Play(); });
 }
 
 LiveSound::~LiveSound() {
@@ -95,7 +94,7 @@ void LiveSound::Listen() {
     while (!stop_ && decoder_->Read(piece)) {
       const std::lock_guard<std::mutex> lock(mutex_);
       analyser_.Feed(piece.data(), piece.size(), timeline_);
-      if (!live_) samples_.insert(samples_.end(), piece.begin(), piece.end());
+      if (keep_) samples_.insert(samples_.end(), piece.begin(), piece.end());
     }
   } catch (...) {
     error_ = std::current_exception();

@@ -3,7 +3,8 @@
 // causally on a thread of its own, so that the features at a moment depend
 // only on the sound up to it. With --sound the clip's sound is played
 // through PulseAudio (or ALSA) in step with the play clock; without a
-// device to play on it goes on muted, with a warning.
+// device to play on it goes on muted, with a warning. A live input's
+// analysis grows by about 5 MB an hour.
 #pragma once
 
 #include "host/SoundAnalyser.h"
@@ -61,12 +62,13 @@ class LiveSound {
   bool OpenOutput();
 
   bool live_ = false;
+  bool keep_ = false;  // the clip's samples are kept to be played
   int sampleRate_ = 44100;
   std::unique_ptr<ffglhost::SoundDecoder> decoder_;
   ffglhost::SoundAnalyser analyser_;
   std::mutex mutex_;  // guards timeline_, samples_
   ffglhost::SoundTimeline timeline_;
-  std::vector<float> samples_;  // the clip's, kept for playing
+  std::vector<float> samples_;  // the clip's, when played
   std::atomic<double> clock_{0.0};
   std::atomic<bool> paused_{false}, stop_{false}, failed_{false};
   std::exception_ptr error_;
