@@ -35,14 +35,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The shortest text that reads back as exactly this float: 0.6 stays 0.6,
-// and a value one step above 1/3 keeps the digits that tell it apart.
-std::string Exact(float value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
 // An option's value as written by FormatParameterFile, else a label, an
 // index or (for other types) whatever ParseParameterValue takes.
 float ParseValue(const ParameterInfo& p, std::string_view text) {
@@ -57,6 +49,13 @@ float ParseValue(const ParameterInfo& p, std::string_view text) {
 }
 
 }  // namespace
+
+// A value one step above 1/3 keeps the digits that tell it apart.
+std::string ExactText(float value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
 
 const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, std::string_view name) {
   for (const ParameterInfo& p : table)
@@ -87,7 +86,7 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
       out << p.name << " = " << kLinkWord << link->Text() << "\n";
       continue;
     }
-    out << p.name << " = " << Exact(values[i]);
+    out << p.name << " = " << ExactText(values[i]);
     if (p.IsOption())
       if (const auto element = p.ElementFor(values[i]); element && p.elementValues[*element] == values[i])
         out << "  # " << p.labels[*element];

@@ -34,6 +34,9 @@ struct ParameterFileEntry {
   std::optional<SoundLink> link;  // a "link ..." line: the value is left alone
 };
 
+// The shortest text that reads back as exactly this float: 0.6 stays 0.6.
+std::string ExactText(float value);
+
 // The parameter a user's name means in `table`, or null.
 const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, std::string_view name);
 

@@ -1,21 +1,19 @@
 #include "host/SoundLink.h"
 
+#include "host/CommandLine.h"
 #include "host/HostError.h"
 #include "host/ParameterFile.h"
 #include "host/PluginInstance.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace ffglhost {
 namespace {
 
 std::optional<float> Number(std::string_view text) {
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  const auto value = ParseNumber<float>(std::string(text));
+  return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 std::string FeatureList() {
@@ -39,17 +37,11 @@ void ParseTimes(SoundLink& link, std::string_view text, const std::string& what)
   }
 }
 
-std::string Short(float value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
 }  // namespace
 
 std::string SoundLink::Text() const {
-  std::string text = std::string(SoundFeatureName(feature)) + ":" + Short(lo) + ".." + Short(hi);
-  if (attackMs > 0.0f || releaseMs > 0.0f) text += ":attack=" + Short(attackMs) + ",release=" + Short(releaseMs);
+  std::string text = std::string(SoundFeatureName(feature)) + ":" + ExactText(lo) + ".." + ExactText(hi);
+  if (attackMs > 0.0f || releaseMs > 0.0f) text += ":attack=" + ExactText(attackMs) + ",release=" + ExactText(releaseMs);
   return text;
 }
 
@@ -80,8 +72,8 @@ SoundLink ParseSoundLinkFor(const ParameterInfo& p, std::string_view spec) {
     const auto lo = Number(range.substr(0, dots)), hi = Number(range.substr(dots + 2));
     if (!lo || !hi) throw HostError(what + ": expected a range LO..HI such as 0.2..0.9, not \"" + std::string(range) + "\"");
     if (std::min(*lo, *hi) < p.min || std::max(*lo, *hi) > p.max)
-      throw HostError(what + ": the range " + Short(*lo) + ".." + Short(*hi) + " goes outside " + p.name + "'s " +
-                      Short(p.min) + " to " + Short(p.max));
+      throw HostError(what + ": the range " + ExactText(*lo) + ".." + ExactText(*hi) + " goes outside " + p.name + "'s " +
+                      ExactText(p.min) + " to " + ExactText(p.max));
     link.lo = *lo, link.hi = *hi;
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
