@@ -91,11 +91,15 @@ LiveSound::~LiveSound() {
 void LiveSound::Listen() {
   try {
     std::vector<float> piece;
-    while (!stop_ && decoder_->Read(piece)) {
+    bool ended = false;
+    while (!stop_ && !(ended = !decoder_->Read(piece))) {
       const std::lock_guard<std::mutex> lock(mutex_);
       analyser_.Feed(piece.data(), piece.size(), timeline_);
       if (keep_) samples_.insert(samples_.end(), piece.begin(), piece.end());
     }
+    // A clip is heard through ahead of its pictures, so silence is known early.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (ended && timeline_.Silent()) std::printf("ffgl-play: the sound is silent: tempo 120 bpm, sound features 0\n");
   } catch (...) {
     error_ = std::current_exception();
     failed_.store(true, std::memory_order_release);
