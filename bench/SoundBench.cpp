@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
                         [] { return false; }, &stats);
 
   // The look-ups a render makes, one per frame, on the same analysis.
-  const auto sound = ffglhost::DecodeWholeSound(track);
+  const auto decoder = ffglhost::SoundDecoder::Open(track);
   ffglhost::SoundAnalyser analyser;
   ffglhost::SoundTimeline timeline = ffglhost::SoundAnalyser::MakeTimeline();
-  analyser.Feed(sound->samples.data(), sound->samples.size(), timeline);
+  for (std::vector<float> piece; decoder->Read(piece);) analyser.Feed(piece.data(), piece.size(), timeline);
   const auto start = std::chrono::steady_clock::now();
   float sink = 0.0f;
   for (int frame = 0; frame < stats.frames; ++frame) sink += timeline.At(frame / 30.0, true).bpm;

@@ -11,7 +11,7 @@ extern "C" {
 
 namespace ffglhost {
 
-std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& path, const AVInputFormat* device) {
+std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& path, const AVInputFormat* device, double from) {
   std::unique_ptr<SoundDecoder> sound(new SoundDecoder());
   AVFormatContext* opened = nullptr;
   if (!device && path.find('%') != std::string::npos) return nullptr;  // a numbered image sequence
@@ -40,6 +40,7 @@ std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& path, const 
     throw HostError("cannot resample the sound of " + path);
   }
   sound->resample_ = swr;
+  if (from > 0.0) av_seek_frame(opened, -1, static_cast<std::int64_t>(from * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD);
   return sound;
 }
 
@@ -96,18 +97,6 @@ bool SoundDecoder::Read(std::vector<float>& samples) {
     }
   }
   return true;
-}
-
-std::unique_ptr<DecodedSound> DecodeWholeSound(const std::string& path) {
-  std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(path);
-  if (!decoder) return nullptr;
-  auto sound = std::make_unique<DecodedSound>();
-  sound->sourceRate = decoder->SourceRate();
-  sound->samples.reserve(static_cast<std::size_t>(decoder->DurationSeconds() * kAnalysisRate) + kAnalysisRate);
-  std::vector<float> piece;
-  while (decoder->Read(piece)) sound->samples.insert(sound->samples.end(), piece.begin(), piece.end());
-  sound->firstSampleSeconds = decoder->FirstSampleSeconds();
-  return sound;
 }
 
 }  // namespace ffglhost

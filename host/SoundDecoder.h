@@ -19,8 +19,10 @@ class SoundDecoder {
   // Null when the input has no sound stream (an image sequence has none).
   // `device` names an FFmpeg input device (pulse, alsa) that `path` is an
   // address of. Throws HostError when the input or its device cannot be
-  // opened, or no decoder fits its sound.
-  static std::unique_ptr<SoundDecoder> Open(const std::string& path, const AVInputFormat* device = nullptr);
+  // opened, or no decoder fits its sound. A file is read from `from`
+  // seconds on its own clock (from the packet before it).
+  static std::unique_ptr<SoundDecoder> Open(const std::string& path, const AVInputFormat* device = nullptr,
+                                            double from = 0.0);
   ~SoundDecoder();
   SoundDecoder(const SoundDecoder&) = delete;
   SoundDecoder& operator=(const SoundDecoder&) = delete;
@@ -53,13 +55,5 @@ class SoundDecoder {
   bool flushed_ = false;
 };
 
-// The whole of a file's sound, from its first sample.
-struct DecodedSound {
-  std::vector<float> samples;  // mono at kAnalysisRate
-  double firstSampleSeconds = 0.0;
-  int sourceRate = 0;
-};
-// Null when the file has no sound. Throws as SoundDecoder::Open does.
-std::unique_ptr<DecodedSound> DecodeWholeSound(const std::string& path);
 
 }  // namespace ffglhost

@@ -12,9 +12,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace ffglrender {
 namespace {
+
+// How far before and after the render the sound is analysed: enough for
+// the tracker to settle and for the tempo around the last frame.
+constexpr double kLeadSeconds = 30.0;
 
 std::vector<PlotLane> LinkedLanes(const std::vector<ffglhost::SoundLink>& links, const ffglhost::PluginLibrary& library) {
   std::vector<PlotLane> lanes;
@@ -47,10 +52,10 @@ RenderSound::RenderSound(const Options& o, const Plan& plan, const ffglhost::Med
   std::string source;
   if (o.audio) {
     source = *o.audio;
-    Analyse(*o.audio, 0.0, true);
+    Analyse(*o.audio, 0.0, true, plan);
   } else if (MayHaveSound(reader)) {
     source = *o.input;
-    Analyse(*o.input, reader->FirstPictureSeconds(), false);
+    Analyse(*o.input, reader->FirstPictureSeconds(), false, plan);
   }
   analysisSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!timeline_ && (wanted || MayHaveSound(reader)) && !o.quiet)
@@ -68,17 +73,35 @@ RenderSound::RenderSound(const Options& o, const Plan& plan, const ffglhost::Med
 
 RenderSound::~RenderSound() = default;
 
-// `origin`: where host time 0 stands on the file's clock.
-void RenderSound::Analyse(const std::string& path, double origin, bool required) {
-  const std::unique_ptr<ffglhost::DecodedSound> sound = ffglhost::DecodeWholeSound(path);
-  if (!sound && required) throw ffglhost::HostError("--audio " + path + " holds no sound");
-  if (!sound) return;
+// The sound from kLeadSeconds before the render to kLeadSeconds after it
+// (`origin`: where host time 0 stands on the file's clock). The input's own
+// sound that cannot be decoded only costs the features, with a warning.
+void RenderSound::Analyse(const std::string& path, double origin, bool required, const Plan& plan) {
+  const double from = std::max(0.0, origin + plan.start - kLeadSeconds);
+  const double until = plan.untilInputEnds ? std::numeric_limits<double>::infinity()
+                                           : origin + plan.start + plan.frames / plan.fps + kLeadSeconds;
+  std::unique_ptr<ffglhost::SoundDecoder> decoder;
+  try {
+    decoder = ffglhost::SoundDecoder::Open(path, nullptr, from);
+  } catch (const ffglhost::HostError& error) {
+    if (required) throw;
+    std::fprintf(stderr, "ffgl-render: warning: %s; the effect follows no sound\n", error.what());
+    return;
+  }
+  if (!decoder && required) throw ffglhost::HostError("--audio " + path + " holds no sound");
+  if (!decoder) return;
   ffglhost::SoundAnalyser analyser;
   timeline_ = ffglhost::SoundAnalyser::MakeTimeline();
-  timeline_->Reserve(static_cast<double>(sound->samples.size()) / ffglhost::kAnalysisRate);
-  analyser.Feed(sound->samples.data(), sound->samples.size(), *timeline_);
-  trackOffset_ = origin - sound->firstSampleSeconds;
-  sampleRate_ = sound->sourceRate;
+  timeline_->Reserve(std::min(decoder->DurationSeconds(), until - from) + 1.0);
+  std::vector<float> piece;
+  std::size_t fed = 0;
+  while (decoder->Read(piece)) {
+    analyser.Feed(piece.data(), piece.size(), *timeline_);
+    fed += piece.size();
+    if (decoder->FirstSampleSeconds() + static_cast<double>(fed) / ffglhost::kAnalysisRate > until) break;
+  }
+  trackOffset_ = origin - decoder->FirstSampleSeconds();
+  sampleRate_ = decoder->SourceRate();
 }
 
 void RenderSound::Frame(int frame, double seconds, ffglhost::PluginInstance& instance, const Automation& automation,

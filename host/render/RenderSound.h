@@ -1,6 +1,7 @@
-// The sound's part in a render. Before the first frame the whole track is
-// analysed (the input's own sound, or --audio), so that tempo and beats
-// can be settled by looking ahead. Before each frame: the tempo and bar
+// The sound's part in a render. Before the first frame the track is
+// analysed (the input's own sound, or --audio) from 30 s before the render
+// to 30 s after it, so that tempo and beats can be settled by looking
+// ahead. Before each frame: the tempo and bar
 // phase for the plugin's clock, the linked parameters' values, a row of
 // the trace and a column of the plot. Without sound, or with silence, the
 // tempo stays 120, the bar phase runs at that tempo from host time 0 and
@@ -64,7 +65,7 @@ class RenderSound {
   void Finish();
 
  private:
-  void Analyse(const std::string& path, double origin, bool required);
+  void Analyse(const std::string& path, double origin, bool required, const Plan& plan);
 
   double frameSeconds_;
   std::optional<ffglhost::SoundTimeline> timeline_;  // none without sound
