@@ -8,26 +8,35 @@
 namespace ffglhost {
 namespace fs = std::filesystem;
 
-std::string DefaultPluginPath() {
-  constexpr const char* kName = "Kyvi_Quorvelin.so";
-  std::vector<fs::path> candidates;
+namespace {
+
+constexpr const char* kPluginName = "Kyvi_Quorvelin.so";
+
+std::vector<fs::path> DefaultCandidates() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    // build/host/ffgl-render -> build/plugin/Kyvi_Quorvelin.so, or side by side.
-    candidates.push_back(self.parent_path().parent_path() / "plugin" / kName);
-    candidates.push_back(self.parent_path() / kName);
-  }
-#ifdef KYVI_DEFAULT_PLUGIN
-  candidates.emplace_back(KYVI_DEFAULT_PLUGIN);
-#endif
+  if (error) return {};
+  const fs::path folder = self.parent_path();
+  return {(folder / KYVI_PLUGINDIR_FROM_BINDIR / kPluginName).lexically_normal(),
+          folder.parent_path() / "plugin" / kPluginName, folder / kPluginName};
+}
+
+}  // namespace
+
+std::string DefaultPluginPath() {
   std::string looked;
-  for (const fs::path& candidate : candidates) {
+  for (const fs::path& candidate : DefaultCandidates()) {
+    std::error_code error;
     if (fs::is_regular_file(candidate, error)) return candidate.string();
     looked += (looked.empty() ? "" : ", ") + candidate.string();
   }
-  throw HostError("the Kyvi Quorvelin plugin is not built (looked for " + looked +
-                            "); build it or name a plugin with --plugin");
+  if (looked.empty()) looked = "nowhere: this program's own path is unknown";
+  throw HostError("the Kyvi Quorvelin plugin was not found (looked for " + looked +
+                  "); install it there or name a plugin with --plugin");
+}
+
+std::string ChosenPluginPath(const std::optional<std::string>& named) {
+  return named ? *named : DefaultPluginPath();
 }
 
 }  // namespace ffglhost

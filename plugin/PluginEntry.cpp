@@ -3,6 +3,8 @@
 #include "ffgl/PluginInfo.h"
 #include "effects/quorvelin/Orvo_Quorvelin.h"
 
+#include <KyviVersion.h>
+
 namespace {
 
 FFResult CreateQuorvelin(CFFGLPlugin** instance) {
@@ -14,7 +16,7 @@ FFResult CreateQuorvelin(CFFGLPlugin** instance) {
 // Filled when the library loads; lives as long as the library.
 const CFFGLPluginInfo pluginInfo(CreateQuorvelin, "KV7Q", "Kyvi Quorvelin",
                                  2, 1,  // FFGL API 2.1
-                                 1, 0,  // plugin version 1.0
+                                 KYVI_VERSION_MAJOR, KYVI_VERSION_MINOR,  // the project version
                                  FF_EFFECT, "", "");
 
 }  // namespace

@@ -53,6 +53,9 @@ packages=(
   libglfw3-dev libimgui-dev libavdevice-dev libx11-dev
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 dpkg-dev
+  # The .deb: CPack finds its dependencies with dpkg-shlibdeps (dpkg-dev), on
+  # the files that file(1) tells are ELF programs and libraries.
+  file
   # The Windows test host runs under Wine (64-bit only) on Mesa through a
   # virtual X server; Wine's X11 driver loads these X libraries and libGL.
   wine wine64 xvfb xauth libgl1 libglx-mesa0 libxrender1 libxrandr2 libxi6

@@ -2,7 +2,8 @@
 # Installs everything, builds the Linux tree and the Windows DLL, and runs
 # every test (unit tests, OpenGL tests on Mesa's software renderer through
 # headless EGL, the Windows DLL's export/import table check, and the Windows
-# test host run under Wine against the Linux library), then a sanitizer build
+# test host run under Wine against the Linux library, the installed programs
+# and the .deb and Windows zip made from both builds), then a sanitizer build
 # of the plugin and part of its tests, and a bounded fuzz run on plugMain
 # (scripts/test-sanitizers.sh).
 set -euo pipefail

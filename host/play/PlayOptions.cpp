@@ -3,6 +3,8 @@
 #include "host/CommandLine.h"
 #include "host/play/LiveSound.h"
 
+#include <KyviVersion.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -73,6 +75,7 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
     else if (name == "--no-vsync") flag(), o.vsync = false;
     else if (name == "--hide-panel") flag(), o.hidePanel = true;
     else if (name == "--help" || name == "-h") flag(), o.help = true;
+    else if (name == "--version") flag(), o.version = true;
     else if (name.rfind("-", 0) != 0 && !o.input) o.input = name;  // a bare file name
     else throw UsageError("unknown option " + name);
   }
@@ -91,7 +94,8 @@ usage: ffgl-play [INPUT] [options]
                          played in a loop, its sound muted (see --sound); the demo
                          clip without one
   --camera DEVICE        a V4L2 camera instead, such as /dev/video0
-  --plugin LIB           the FFGL 2 plugin (default: Kyvi Quorvelin)
+  --plugin LIB           the FFGL 2 plugin (default: Kyvi Quorvelin, installed in
+                         ../lib/ffgl/ from this command's folder, or built next to it)
   --size WxH             the plugin's frame size (default: the input's, 640x360 for the demo)
   --params FILE          parameter values from a file, as ffgl-render reads them
   --set NAME=VALUE       a parameter value (after --params; repeatable)
@@ -109,6 +113,7 @@ usage: ffgl-play [INPUT] [options]
   --hide-panel           start with the panel hidden
   --script FILE          scripted input, for tests: lines "SECONDS ACTION ..."
                          (see host/play/InputScript.h)
+  --version              print the version and exit
 
 keys (when the panel is not taking the keyboard):
   Tab        show or hide the panel
@@ -120,5 +125,7 @@ keys (when the panel is not taking the keyboard):
   Esc, Q     quit
 )";
 }
+
+const char* PlayVersionText() { return "ffgl-play " KYVI_VERSION_TEXT " (Kyvi Quorvelin live FFGL 2 host)\n"; }
 
 }  // namespace ffglplay

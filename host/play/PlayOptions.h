@@ -27,11 +27,13 @@ struct PlayOptions {
   bool vsync = true;
   bool hidePanel = false;
   bool help = false;
+  bool version = false;
 };
 
 // Arguments without the program name. Accepts "--name value" and "--name=value".
 PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments);
 
 const char* PlayUsageText();
+const char* PlayVersionText();
 
 }  // namespace ffglplay

@@ -113,7 +113,7 @@ Starting StartingValues(const PlayOptions& o, const ffglhost::PluginLibrary& lib
 int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   // The plugin follows the host's clock, so pausing stops its motion too.
   setenv("FX_DEMO_CLOCK", "1", 1);
-  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglhost::DefaultPluginPath()));
+  const ffglhost::PluginLibrary library(ffglhost::ChosenPluginPath(o.plugin));
   const Starting starting = StartingValues(o, library);
   InputScript script = o.script ? InputScript(*o.script, library) : InputScript();
   LiveInput input(InputChoice{o.input, o.camera});

@@ -10,8 +10,8 @@
 int main(int argc, char** argv) {
   return ffglhost::RunCommandMain("ffgl-play", argc, argv, [](const auto& arguments, const auto& stopRequested) {
     const ffglplay::PlayOptions options = ffglplay::ParsePlayOptions(arguments);
-    if (options.help) {
-      std::fputs(ffglplay::PlayUsageText(), stdout);
+    if (options.help || options.version) {
+      std::fputs(options.help ? ffglplay::PlayUsageText() : ffglplay::PlayVersionText(), stdout);
       return 0;
     }
     return ffglplay::RunPlay(options, stopRequested);

@@ -1,5 +1,7 @@
 #include "host/render/Options.h"
 
+#include <KyviVersion.h>
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -280,8 +282,8 @@ const char* UsageText() {
          "  --plot FILE.png       draws the features and the linked parameters over time,\n"
          "                        on the beat grid\n"
          "\n"
-         "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, built next to this\n"
-         "                        command)\n"
+         "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, installed in\n"
+         "                        ../lib/ffgl/ from this command's folder, or built next to it)\n"
          "  -q, --quiet           no progress bar and no summary; warnings and errors only\n"
          "  --version             prints the version and exits\n"
          "\n"
@@ -289,6 +291,6 @@ const char* UsageText() {
          "out/demo_still.png.\n";
 }
 
-const char* VersionText() { return "ffgl-render 1.1 (Kyvi Quorvelin headless FFGL 2 host)\n"; }
+const char* VersionText() { return "ffgl-render " KYVI_VERSION_TEXT " (Kyvi Quorvelin headless FFGL 2 host)\n"; }
 
 }  // namespace ffglrender
