@@ -65,6 +65,12 @@ void ParameterPanel::EndEvents() {
   firedEvents_.clear();
 }
 
+std::optional<WidgetRect> ParameterPanel::WhereItem(std::string_view text) const {
+  for (const auto& [item, rect] : items_)
+    if (item == text) return rect;
+  return std::nullopt;
+}
+
 std::optional<WidgetRect> ParameterPanel::Where(FFUInt32 index) const {
   return index < where_.size() ? where_[index] : std::nullopt;
 }
@@ -72,6 +78,7 @@ std::optional<WidgetRect> ParameterPanel::Where(FFUInt32 index) const {
 PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
   PanelRequests requests;
   std::fill(where_.begin(), where_.end(), std::nullopt);
+  items_.clear();
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(420, std::max(200.0f, viewport->Size.y - 16)), ImGuiCond_FirstUseEver);
@@ -203,11 +210,23 @@ void ParameterPanel::DrawLinkEditor(const ffglhost::ParameterInfo& p, const ffgl
                                     PanelRequests& requests) {
   ImGui::Separator();
   const std::string shown = link ? std::string(ffglhost::SoundFeatureName(link->feature)) : "nothing";
-  if (ImGui::BeginCombo("follows", shown.c_str())) {
-    if (ImGui::Selectable("nothing", !link) && link) requests.unlink = p.index;
+  const auto remember = [this](std::string text) {
+    items_.emplace_back(std::move(text), WidgetRect{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y,
+                                                    ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
+  };
+  // Once open, the list is a window of its own and the last item is none of ours.
+  const bool open = ImGui::BeginCombo("follows", shown.c_str());
+  if (!open) remember("follows");
+  if (open) {
+    const bool none = ImGui::Selectable("nothing", !link);
+    remember("nothing");
+    if (none && link) requests.unlink = p.index;
     for (std::size_t f = 0; f < ffglhost::kSoundFeatureNames.size(); ++f) {
       const auto feature = static_cast<ffglhost::SoundFeature>(f);
-      if (!ImGui::Selectable(std::string(ffglhost::kSoundFeatureNames[f]).c_str(), link && link->feature == feature)) continue;
+      const std::string name(ffglhost::kSoundFeatureNames[f]);
+      const bool chosen = ImGui::Selectable(name.c_str(), link && link->feature == feature);
+      remember(name);
+      if (!chosen) continue;
       ffglhost::SoundLink changed = link ? *link : ffglhost::SoundLink{p.index, p.name, feature, p.min, p.max, 0.0f, 0.0f};
       changed.feature = feature;
       requests.link = changed;

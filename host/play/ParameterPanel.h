@@ -16,6 +16,7 @@
 #include "host/SoundLink.h"
 
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ class ParameterPanel {
   // Where a parameter's control was drawn in the last frame, in window
   // pixels; null when it was not drawn (hidden, or the panel is closed).
   std::optional<WidgetRect> Where(FFUInt32 index) const;
+  // The same for an item of an open parameter menu, by its text ("follows",
+  // a feature's name).
+  std::optional<WidgetRect> WhereItem(std::string_view text) const;
 
  private:
   void DrawParameter(std::size_t i, const PanelStatus& status, PanelRequests& requests);
@@ -85,6 +89,7 @@ class ParameterPanel {
   std::vector<std::string> meanings_;  // tooltips; empty when unknown
   std::vector<FFUInt32> firedEvents_;
   std::vector<std::optional<WidgetRect>> where_;
+  std::vector<std::pair<std::string, WidgetRect>> items_;  // the open menu's, last frame
   std::vector<char> pathBuffer_;
 };
 

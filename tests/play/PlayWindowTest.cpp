@@ -210,6 +210,40 @@ TEST_F(LivePlay, FollowsTheClipsSoundAsItPlaysAndLinksMoveWithIt) {
   EXPECT_GT(hits, 3);
 }
 
+TEST_F(LivePlay, TheLinkEditorLinksAParameterToTheSoundAndUnlinksIt) {
+  // The menu of Gain (right-click), its list of features, the low band;
+  // saved; then in a second run from that file, back to nothing, saved.
+  const std::string clip = scratch_ / "clicks.mkv";
+  kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), 3.0);
+  const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   "testsrc2=size=64x36:rate=25:duration=3", "-i", scratch_ / "clicks.wav",
+                                                   "-c:v", "mpeg4", "-c:a", "aac", clip});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const auto run = [&](const std::string& script, std::vector<std::string> extra) {
+    std::vector<std::string> command = {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin",
+                                        kyvitest::TestEffectPath(), "--no-vsync", "--trace", "trace.csv", "--script", Script(script)};
+    command.insert(command.end(), extra.begin(), extra.end());
+    const CommandResult result = kyvitest::RunCommand(command, scratch_.Path().string());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream file(scratch_ / "ffgl-play.params");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  const std::string linked = run("0.3 rightclick Gain\n0.6 choose follows\n0.9 choose low\n1.2 key ctrl+s\n1.5 close\n", {});
+  EXPECT_NE(linked.find("Gain = link low:0..2\n"), std::string::npos) << linked;
+  // Once linked, Gain is the low band over its whole range, frame by frame.
+  const kyvitest::Trace trace = kyvitest::ReadTrace(scratch_ / "trace.csv");
+  const std::vector<double> gain = trace.Column("Gain"), low = trace.Column("low");
+  ASSERT_GT(gain.size(), 10u);
+  for (std::size_t i = gain.size() - 5; i < gain.size(); ++i) EXPECT_NEAR(gain[i], 2.0 * low[i], 1e-4) << i;
+
+  const std::string unlinked =
+      run("0.3 rightclick Gain\n0.6 choose follows\n0.9 choose nothing\n1.2 key ctrl+s\n1.5 close\n", {"--params", "ffgl-play.params"});
+  EXPECT_EQ(unlinked.find("link"), std::string::npos) << unlinked;
+  EXPECT_NE(unlinked.find("\nGain = "), std::string::npos) << unlinked;
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> before;  // put before the command: an environment
