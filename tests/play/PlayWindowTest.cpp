@@ -67,6 +67,17 @@ class LivePlay : public ::testing::Test {
     return path;
   }
 
+  // A test picture over clicks at 120 bpm, `seconds` long: clicks.mkv.
+  std::string ClickClip(double seconds) const {
+    const std::string clip = scratch_ / "clicks.mkv", length = std::to_string(seconds);
+    kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), seconds);
+    const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                     "testsrc2=size=64x36:rate=25:duration=" + length, "-i",
+                                                     scratch_ / "clicks.wav", "-c:v", "mpeg4", "-c:a", "aac", clip});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return clip;
+  }
+
   static Image Read(const std::string& path, int width, int height) {
     ffglhost::MediaReader reader(path);
     return reader.PictureAt(0.0, width, height).value_or(Image());
@@ -184,12 +195,7 @@ TEST_F(LivePlay, FollowsTheClipsSoundAsItPlaysAndLinksMoveWithIt) {
   // Eight seconds of clicks at 120 bpm under a test picture, played for six
   // through the test effect: by the last seconds the tempo sent is the
   // clicks', and the linked Gain is twice the onset pulse in every frame.
-  const std::string clip = scratch_ / "clicks.mkv";
-  kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), 8.0);
-  const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                   "testsrc2=size=64x36:rate=25:duration=8", "-i", scratch_ / "clicks.wav",
-                                                   "-c:v", "mpeg4", "-c:a", "aac", clip});
-  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string clip = ClickClip(8.0);
   const CommandResult run = kyvitest::RunCommand(
       {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin", kyvitest::TestEffectPath(),
        "--seconds", "6", "--no-vsync", "--trace", "trace.csv", "--link", "Gain=onset:0..2", "--sound"},
@@ -213,12 +219,7 @@ TEST_F(LivePlay, FollowsTheClipsSoundAsItPlaysAndLinksMoveWithIt) {
 TEST_F(LivePlay, TheLinkEditorLinksAParameterToTheSoundAndUnlinksIt) {
   // The menu of Gain (right-click), its list of features, the low band;
   // saved; then in a second run from that file, back to nothing, saved.
-  const std::string clip = scratch_ / "clicks.mkv";
-  kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), 3.0);
-  const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                   "testsrc2=size=64x36:rate=25:duration=3", "-i", scratch_ / "clicks.wav",
-                                                   "-c:v", "mpeg4", "-c:a", "aac", clip});
-  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string clip = ClickClip(3.0);
   const auto run = [&](const std::string& script, std::vector<std::string> extra) {
     std::vector<std::string> command = {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin",
                                         kyvitest::TestEffectPath(), "--no-vsync", "--trace", "trace.csv", "--script", Script(script)};
