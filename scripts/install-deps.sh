@@ -47,6 +47,9 @@ packages=(
   ffmpeg libavcodec-dev libavfilter-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   # Both hosts follow the sound: onsets, beats and spectra.
   libaubio-dev
+  # Long renders split into pieces across cores and machines; its test runs
+  # the pieces through it.
+  parallel
   # ffgl-play: its window and context, its panel (with the GLFW and OpenGL 3
   # backends), cameras; its tests run it in Xvfb (below) and close its
   # window through Xlib.

@@ -89,6 +89,7 @@ PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
   }
   ImGui::TextWrapped("%s, %dx%d", status.input.c_str(), status.width, status.height);
   ImGui::Text("%.1f fps, %.1f ms a frame", status.fps, status.frameMs);
+  ImGui::TextWrapped("on %s", status.renderer.c_str());
   if (status.gpuMs) ImGui::Text("plugin: %.2f ms on this thread, %.2f ms on the GPU", status.pluginCpuMs, *status.gpuMs);
   else ImGui::Text("plugin: %.2f ms on this thread", status.pluginCpuMs);
   requests.snapshot = ImGui::Button("Snapshot (S)");

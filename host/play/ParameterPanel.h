@@ -29,6 +29,7 @@ namespace ffglplay {
 
 struct PanelStatus {
   std::string input;  // what is playing
+  std::string renderer;  // the OpenGL renderer (GL_RENDERER) drawing it
   int width = 0, height = 0;
   double fps = 0.0;
   double frameMs = 0.0;         // between frames shown

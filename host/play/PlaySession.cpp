@@ -140,6 +140,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   window.OnKey([&keys](int key, int mods) { Take(keys, key, mods); });
   PanelStatus status;
   status.input = input.Description();
+  status.renderer = host.Renderer();
   status.width = width;
   status.height = height;
   status.links = &sound.Links();

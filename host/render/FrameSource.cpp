@@ -20,7 +20,7 @@ std::string Seconds(double seconds) {
 }  // namespace
 
 bool FrameSource::Fill(int frame, ffglhost::Image& picture) {
-  const double time = plan_.start + frame / plan_.fps;
+  const double time = plan_.start + (plan_.offset + frame) / plan_.fps;
   if (!reader_ && plan_.depth == ffglhost::SampleDepth::k8) {
     ffglhost::DrawDemoFrame(time, plan_.width, plan_.height, picture);
     return true;
@@ -35,7 +35,7 @@ bool FrameSource::Fill(int frame, ffglhost::Image& picture) {
   if (!inputEnded_) {
     inputEnded_ = true;
     if (frame == 0)
-      throw ffglhost::HostError("--start " + Seconds(plan_.start) + " is at or past the end of " + plan_.input + " (" +
+      throw ffglhost::HostError("--start " + Seconds(time) + " is at or past the end of " + plan_.input + " (" +
                                 Seconds(reader_->EndSeconds().value_or(0.0)) + ")");
     if (plan_.untilInputEnds) return false;
     std::fprintf(stderr, "ffgl-render: warning: %s ends after %d frame%s; its last picture is held for the other %d\n",

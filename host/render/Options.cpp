@@ -107,6 +107,16 @@ Variation ParseVariation(const std::string& text) {
   return variation;
 }
 
+// "K/N": piece K (from 1) of N.
+std::pair<int, int> ParseSegment(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  const auto k = slash == std::string::npos ? std::nullopt : ffglhost::ParseNumber<int>(text.substr(0, slash));
+  const auto n = slash == std::string::npos ? std::nullopt : ffglhost::ParseNumber<int>(text.substr(slash + 1));
+  if (!k || !n || *n < 1 || *k < 1 || *k > *n)
+    throw ffglhost::UsageError("--segment takes K/N, piece K of N counted from 1 (such as 2/8), not \"" + text + "\"");
+  return {*k, *n};
+}
+
 using Handler = std::function<void(Options&, const std::string&)>;
 
 const std::map<std::string, Handler, std::less<>>& ValueOptions() {
@@ -141,6 +151,10 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
       {"--preset", [](Options& o, const std::string& v) { o.preset = ParsePreset(v); }},
       {"--pix-fmt", [](Options& o, const std::string& v) { o.pixFmt = v; }},
+      {"--segment", [](Options& o, const std::string& v) { o.segment = ParseSegment(v); }},
+      {"--preroll", [](Options& o, const std::string& v) { o.preroll = ParseTime("--preroll", v); }},
+      {"--join", [](Options& o, const std::string& v) { o.join = v; }},
+      {"--device", [](Options& o, const std::string& v) { o.device = v; }},
   };
   return handlers;
 }
@@ -161,6 +175,15 @@ const std::map<std::string, std::function<void(Options&)>, std::less<>>& Flags()
       {"-n", [](Options& o) { o.overwrite = Overwrite::Never; }},
   };
   return flags;
+}
+
+void CheckPieceOptions(const Options& o) {
+  if ((o.segment || o.preroll) && !o.variations.empty())
+    throw ffglhost::UsageError("--segment and --preroll make a piece of a video; --vary makes a contact sheet");
+  if (!o.join) return;
+  if (o.joinPieces.empty()) throw ffglhost::UsageError("--join OUT needs the pieces to join after it");
+  if (o.segment || o.preroll || !o.variations.empty() || o.output)
+    throw ffglhost::UsageError("--join OUT PIECES... writes OUT from pieces already rendered; it renders nothing");
 }
 
 }  // namespace
@@ -187,6 +210,10 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       continue;
     }
     const auto handler = ValueOptions().find(name);
+    if (handler == ValueOptions().end() && options.join && name.rfind("-", 0) != 0) {
+      options.joinPieces.push_back(name);  // the pieces follow --join OUT
+      continue;
+    }
     if (handler == ValueOptions().end())
       throw ffglhost::UsageError(name.rfind("-", 0) == 0 ? "unknown option " + name : "unexpected argument \"" + name + "\"");
     if (!value) {
@@ -200,6 +227,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (options.variations.size() > 2) throw ffglhost::UsageError("--vary can be given at most twice (columns and rows)");
   if ((options.matte || options.key) && !options.input)
     throw ffglhost::UsageError(std::string(options.matte ? "--matte" : "--key") + " gives an --input its alpha; name the input");
+  CheckPieceOptions(options);
   return options;
 }
 
@@ -253,6 +281,19 @@ const char* UsageText() {
          "                        times are seconds (2.5, 2.5s, 500ms) or [hh:]mm:ss[.ms]\n"
          "                        (1:05, 00:01:05.250), as in ffmpeg\n"
          "\n"
+         "Pieces of a long render, for many processes or machines\n"
+         "  --segment K/N         renders piece K (from 1) of N: the whole render's frames\n"
+         "                        split evenly by frame number, every frame in one piece;\n"
+         "                        no sound (the join adds it); output .mp4, .mov or .webm\n"
+         "  --preroll TIME        seconds rendered unwritten before a piece, so that motion,\n"
+         "                        inertia and debris have built up as in one continuous\n"
+         "                        render (default 3 s with --segment); with --start and\n"
+         "                        --frames or --duration instead of --segment, makes those\n"
+         "                        frames a piece (--start taken to the nearest frame)\n"
+         "  --join OUT PIECES...  checks that the pieces fit (size, rate, encoding, frames\n"
+         "                        with no gap or overlap) and joins them into OUT without\n"
+         "                        encoding them again, with the sound of --input when given\n"
+         "\n"
          "Parameters\n"
          "  --set NAME=VALUE      sets a parameter by name or display name (any case); options\n"
          "                        also take a label\n"
@@ -284,6 +325,8 @@ const char* UsageText() {
          "\n"
          "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, installed in\n"
          "                        ../lib/ffgl/ from this command's folder, or built next to it)\n"
+         "  --device DEVICE       the EGL device to render on: a number from --device list,\n"
+         "                        or software (default: a GPU when there is one)\n"
          "  -q, --quiet           no progress bar and no summary; warnings and errors only\n"
          "  --version             prints the version and exits\n"
          "\n"

@@ -60,6 +60,15 @@ struct Options {
   std::optional<int> crf;
   std::optional<std::string> preset;
   std::optional<std::string> pixFmt;
+  // One piece of a longer render: --segment K/N (K from 1), or the frames
+  // that --start and --frames/--duration name when --preroll is given.
+  std::optional<std::pair<int, int>> segment;
+  std::optional<double> preroll;  // seconds rendered unwritten before a piece
+  // --join OUT PIECES...: the pieces joined into OUT instead of a render.
+  std::optional<std::string> join;
+  std::vector<std::string> joinPieces;
+  // --device: "list", "software" or an EGL device's number.
+  std::optional<std::string> device;
   Overwrite overwrite = Overwrite::Ask;
   bool noAudio = false;
   bool quiet = false;

@@ -68,7 +68,14 @@ std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader*
                     double seconds, const AudioTrack* audio, const ProblemLog& problems) {
   std::string summary = "Rendered " + Plural(rendered, "frame");
   char details[160];
-  std::snprintf(details, sizeof details, " (%dx%d, %g fps, %.2f s)", plan.width, plan.height, plan.fps, rendered / plan.fps);
+  if (plan.piece) {
+    const int first = plan.offset + plan.preroll;
+    std::snprintf(details, sizeof details, " (a piece: frames %d to %d of the whole, after %d rendered unwritten)", first,
+                  plan.offset + rendered - 1, plan.preroll);
+    summary = "Rendered " + Plural(rendered - plan.preroll, "frame") + details;
+  }
+  std::snprintf(details, sizeof details, " (%dx%d, %g fps, %.2f s)", plan.width, plan.height, plan.fps,
+                (rendered - plan.preroll) / plan.fps);
   summary += details;
   if (reader) summary += " from " + Plural(reader->PicturesUsed(), "input picture") + RateNote(plan, *reader);
   std::snprintf(details, sizeof details, " through %s in %.1f s -> ", library.Identity().name.c_str(), seconds);
@@ -128,7 +135,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   RenderSound sound(o, plan, reader, library, fromFile);
   if (stats) stats->soundSeconds = sound.AnalysisSeconds();
   std::unique_ptr<AudioTrack> audio;
-  if ((reader || o.audio) && !o.noAudio && !VideoContainer(plan.output).empty())
+  // A piece has no sound: the join writes it whole, so that it has no seam.
+  if ((reader || o.audio) && !o.noAudio && !plan.piece && !VideoContainer(plan.output).empty())
     audio = o.audio ? AudioTrack::Open(*o.audio, o.start) : AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
   const std::vector<std::unique_ptr<OutputSink>> outputs = OpenOutputs(plan, guard, audio.get());
 
@@ -151,7 +159,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   sound.Finish();
   if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start, sound.Links());
   problems.AddFFmpeg(rendered);
-  WarnAboutChangesAfterTheEnd(o, plan, rendered);
+  if (!plan.piece) WarnAboutChangesAfterTheEnd(o, plan, rendered);  // a piece ends before the whole does
   if (stats) {
     stats->frames = rendered;
     stats->wallSeconds = progress.ElapsedSeconds();
@@ -160,7 +168,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   }
   progress.Finish();
   if (!o.quiet)
-    std::printf("%s\n", Summary(plan, rendered, reader, library, progress.ElapsedSeconds(), audio.get(), problems).c_str());
+    std::printf("%s on %s\n", Summary(plan, rendered, reader, library, progress.ElapsedSeconds(), audio.get(), problems).c_str(),
+                host.Renderer().c_str());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "host/MediaReader.h"
 #include "host/render/OutputGuard.h"
 #include "host/render/OutputSink.h"
+#include "host/render/PiecePlan.h"
 #include "host/render/SequencePattern.h"
 
 #include <algorithm>
@@ -110,12 +111,14 @@ Plan MakePlan(const Options& o, const ffglhost::MediaReader* reader, const Outpu
   plan.output = o.output.value_or(DefaultOutput(o, guard));
   plan.frames = PlannedFrames(o, reader, plan, plan.untilInputEnds);
   if (!o.variations.empty()) PlanContactSheet(plan, o);
+  plan.rampLast = plan.frames - 1;
   plan.video = VideoSettings{plan.width, plan.height, plan.fps, o.codec, o.crf, o.preset, o.pixFmt};
   FitSizeToEncoder(plan, o);
+  if (o.segment || o.preroll) PlanPiece(plan, o);
   const std::string container = VideoContainer(plan.output);
   const bool deepOutput = !container.empty() && IsDeepPixelFormat(VideoPixelFormat(container, plan.video));
   if (deepOutput || (reader && reader->IsDeep())) plan.depth = plan.video.pictureDepth = ffglhost::SampleDepth::k16;
-  if (!o.output && o.variations.empty()) {
+  if (!o.output && o.variations.empty() && !o.segment && !o.preroll) {
     std::filesystem::path still(plan.output);
     plan.still = (still.parent_path() / (still.stem().string() + "_still.png")).string();
     const double at = reader ? plan.frames / (2.0 * plan.fps) : kDemoStillSeconds - o.start;

@@ -23,6 +23,14 @@ struct Plan {
   bool fastestOfVariableRate = false;  // fps is the fastest of an input whose rate varies
   double start = 0.0;       // host time and input position of the first frame
   int frames = 1;           // exact, or an estimate when untilInputEnds
+  // Frames are numbered on the whole render: this run's frame 0 is frame
+  // `offset` there, at host time start + offset / fps. A piece of a longer
+  // render renders its first `preroll` frames without writing them; ramps
+  // run from frame rampFirst to rampLast of the whole.
+  bool piece = false;
+  int offset = 0;
+  int preroll = 0;
+  int rampFirst = 0, rampLast = 0;
   bool untilInputEnds = false;
   std::string input;        // for messages; empty for the demo clip
   std::string output;

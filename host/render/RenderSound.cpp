@@ -77,9 +77,12 @@ RenderSound::~RenderSound() = default;
 // (`origin`: where host time 0 stands on the file's clock). The input's own
 // sound that cannot be decoded only costs the features, with a warning.
 void RenderSound::Analyse(const std::string& path, double origin, bool required, const Plan& plan) {
+  // From before the whole render's start even for a later piece of it: the
+  // analysis runs forward, and a piece must hear exactly what the whole
+  // render hears (the same beats, counted from the same downbeat).
   const double from = std::max(0.0, origin + plan.start - kLeadSeconds);
   const double until = plan.untilInputEnds ? std::numeric_limits<double>::infinity()
-                                           : origin + plan.start + plan.frames / plan.fps + kLeadSeconds;
+                                           : origin + plan.start + (plan.offset + plan.frames) / plan.fps + kLeadSeconds;
   std::unique_ptr<ffglhost::SoundDecoder> decoder;
   try {
     decoder = ffglhost::SoundDecoder::Open(path, nullptr, from);

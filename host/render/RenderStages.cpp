@@ -43,16 +43,16 @@ void DecodeStage(FrameSource& source, const Plan& plan, FrameQueues& queues, Sta
   queues.inputs.Close();
 }
 
-void EncodeStage(const std::vector<std::unique_ptr<OutputSink>>& outputs, FrameQueues& queues, StageState& state,
-                 RenderStats* stats) {
+void EncodeStage(const std::vector<std::unique_ptr<OutputSink>>& outputs, int unwritten, FrameQueues& queues,
+                 StageState& state, RenderStats* stats) {
   const BusyTimer cpu(Stat(stats, &RenderStats::encodeCpuSeconds), CLOCK_THREAD_CPUTIME_ID);
   try {
     for (int frame = 0;; ++frame) {
       std::optional<ffglhost::Image> picture = queues.finished.Pop();
       if (!picture) break;
-      {
+      if (frame >= unwritten) {
         const BusyTimer busy(Stat(stats, &RenderStats::encodeSeconds));
-        for (const auto& output : outputs) output->Write(*picture, frame);
+        for (const auto& output : outputs) output->Write(*picture, frame - unwritten);
       }
       queues.spare.TryPush(std::move(*picture));
     }
@@ -91,9 +91,10 @@ int RenderStage::Run() {
 void RenderStage::Render(int frame, const ffglhost::Image& input) {
   ffglhost::FrameSettings clock;
   // Computed from the frame number, never accumulated, so time cannot drift.
-  clock.time = plan_.start + frame / plan_.fps;
+  const int whole = plan_.offset + frame;  // the frame's number in the whole render
+  clock.time = plan_.start + whole / plan_.fps;
   clock.readBack = false;
-  parts_.automation.Apply(parts_.instance, frame, plan_.frames - 1, clock.time);
+  parts_.automation.Apply(parts_.instance, whole - plan_.rampFirst, plan_.rampLast - plan_.rampFirst, clock.time);
   parts_.sound.Frame(frame, clock.time, parts_.instance, parts_.automation, clock);
   const auto before = std::chrono::steady_clock::now();
   const ffglhost::FrameResult result = parts_.instance.Process(input, clock);
@@ -126,7 +127,7 @@ int RunStages(const Plan& plan, ffglhost::MediaReader* reader, const std::vector
   FrameSource source(plan, reader);
   RenderStage render(parts, plan, queues);
   std::thread decoder([&] { DecodeStage(source, plan, queues, decoding, parts.stats); });
-  std::thread encoder([&] { EncodeStage(outputs, queues, encoding, parts.stats); });
+  std::thread encoder([&] { EncodeStage(outputs, plan.preroll, queues, encoding, parts.stats); });
   struct Joiner {
     FrameQueues& queues;
     StageState& decoding;

@@ -51,10 +51,11 @@ struct StageState {
 // source ends or `state.stop`, then closes the queue.
 void DecodeStage(FrameSource& source, const Plan& plan, FrameQueues& queues, StageState& state, RenderStats* stats);
 
-// Writes each finished picture to every output, in order, until the queue
+// Writes each finished picture but the first `unwritten` (a piece's
+// preroll) to every output, in order and numbered from 0, until the queue
 // closes. On failure closes queues.finished so the plugin's stage stops.
-void EncodeStage(const std::vector<std::unique_ptr<OutputSink>>& outputs, FrameQueues& queues, StageState& state,
-                 RenderStats* stats);
+void EncodeStage(const std::vector<std::unique_ptr<OutputSink>>& outputs, int unwritten, FrameQueues& queues,
+                 StageState& state, RenderStats* stats);
 
 // The plugin's stage, on the thread whose GL context the instance draws in.
 class RenderStage {

@@ -234,9 +234,12 @@ VideoWriter::VideoWriter(const std::string& path, const std::string& container, 
   // VP9 in WebM carries alpha in side data that players look for by this tag.
   if (container == "webm" && m.alpha) av_dict_set(&m.stream->metadata, "alpha_mode", "1", 0);
   if (audio) audio->AddStream(m.format);
+  for (const auto& [key, value] : s.tags) av_dict_set(&m.format->metadata, key.c_str(), value.c_str(), 0);
   m.Check(avio_open(&m.format->pb, path.c_str(), AVIO_FLAG_WRITE), "cannot open the file");
   AVDictionary* muxerOptions = nullptr;
-  if (container == "mp4" || container == "mov") av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+  // Keys of our own are kept only as QuickTime metadata keys.
+  if (container == "mp4" || container == "mov")
+    av_dict_set(&muxerOptions, "movflags", s.tags.empty() ? "+faststart" : "+faststart+use_metadata_tags", 0);
   const int header = avformat_write_header(m.format, &muxerOptions);
   av_dict_free(&muxerOptions);
   m.Check(header, "cannot write the header");

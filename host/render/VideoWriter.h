@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AVFormatContext;
 
@@ -31,6 +33,8 @@ struct VideoSettings {
   // The depth of the pictures handed to Write (either is taken; this one
   // is prepared for when the file opens).
   ffglhost::SampleDepth pictureDepth = ffglhost::SampleDepth::k8;
+  // Written into the container's metadata under these keys.
+  std::vector<std::pair<std::string, std::string>> tags{};
 };
 
 // What the writer needs of an audio track: add its stream to the file
