@@ -1,5 +1,6 @@
 #include "host/render/RenderSound.h"
 
+#include "host/FFmpegUtil.h"
 #include "host/HostError.h"
 #include "host/MediaReader.h"
 #include "host/PluginInstance.h"
@@ -49,6 +50,10 @@ RenderSound::RenderSound(const Options& o, const Plan& plan, const ffglhost::Med
     : frameSeconds_(1.0 / plan.fps), follower_(RenderLinks(o, library, fromFile)), linkedValues_(follower_.Links().size()) {
   const bool wanted = o.audio || !follower_.Empty() || o.trace || o.plot;
   const auto started = std::chrono::steady_clock::now();
+  // The analysis decodes the sound only to listen to it: what FFmpeg says
+  // about damage in it is no problem of the render's (copied sound goes out
+  // as it came in; re-encoded sound is decoded again, and reported, then).
+  std::vector<std::string> before = ffglhost::TakeFFmpegMessages();
   std::string source;
   if (o.audio) {
     source = *o.audio;
@@ -57,6 +62,8 @@ RenderSound::RenderSound(const Options& o, const Plan& plan, const ffglhost::Med
     source = *o.input;
     Analyse(*o.input, reader->FirstPictureSeconds(), false, plan);
   }
+  (void)ffglhost::TakeFFmpegMessages();
+  ffglhost::PutBackFFmpegMessages(std::move(before));
   analysisSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!timeline_ && (wanted || MayHaveSound(reader)) && !o.quiet)
     std::printf("No sound%s%s: tempo 120 bpm, sound features 0\n", source.empty() ? "" : " in ", source.c_str());
