@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 namespace ffglhost {
@@ -57,6 +58,13 @@ std::vector<std::string> TakeFFmpegMessages() {
   std::vector<std::string> messages;
   messages.swap(Kept());
   return messages;
+}
+
+void PutBackFFmpegMessages(std::vector<std::string> messages) {
+  const std::lock_guard<std::mutex> lock(LogMutex());
+  messages.insert(messages.end(), std::make_move_iterator(Kept().begin()), std::make_move_iterator(Kept().end()));
+  if (messages.size() > kMaxKept) messages.resize(kMaxKept);
+  Kept().swap(messages);
 }
 
 }  // namespace ffglhost

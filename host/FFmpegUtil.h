@@ -23,6 +23,9 @@ std::string FFmpegError(int code);
 void CollectFFmpegLog();
 // Returns and forgets the messages kept so far.
 std::vector<std::string> TakeFFmpegMessages();
+// Keeps `messages` again, before any kept since (for work whose own
+// messages are not to be reported: take, work, take, put back).
+void PutBackFFmpegMessages(std::vector<std::string> messages);
 
 struct CodecContextFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }

@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/PendingFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,9 @@
 
 namespace ffglhost {
 namespace {
+
+// Before a link's text, in place of a value.
+constexpr std::string_view kLinkWord = "link ";
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -31,14 +35,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The shortest text that reads back as exactly this float: 0.6 stays 0.6,
-// and a value one step above 1/3 keeps the digits that tell it apart.
-std::string Exact(float value) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("nan");
-}
-
 // An option's value as written by FormatParameterFile, else a label, an
 // index or (for other types) whatever ParseParameterValue takes.
 float ParseValue(const ParameterInfo& p, std::string_view text) {
@@ -54,6 +50,13 @@ float ParseValue(const ParameterInfo& p, std::string_view text) {
 
 }  // namespace
 
+// A value one step above 1/3 keeps the digits that tell it apart.
+std::string ExactText(float value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
 const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, std::string_view name) {
   for (const ParameterInfo& p : table)
     if (p.name == name) return &p;
@@ -63,7 +66,7 @@ const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, st
 }
 
 std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const std::vector<float>& values,
-                                std::string_view heading) {
+                                std::string_view heading, const std::vector<SoundLink>& links) {
   if (values.size() != table.size())
     throw HostError("cannot write a parameter file: " + std::to_string(values.size()) + " values for " +
                     std::to_string(table.size()) + " parameters");
@@ -71,13 +74,19 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
   std::istringstream lines{std::string(heading)};
   for (std::string line; std::getline(lines, line);) out << "# " << line << "\n";
   out << "# One parameter a line: NAME = VALUE. Options may also be set by their label.\n";
+  if (!links.empty()) out << "# NAME = link FEATURE:LO..HI[:attack=MS,release=MS] follows the sound instead.\n";
   for (std::size_t i = 0; i < table.size(); ++i) {
     const ParameterInfo& p = table[i];
     if (p.IsText()) {
       out << "# " << p.name << ": a " << p.TypeName() << " parameter, which this file cannot hold\n";
       continue;
     }
-    out << p.name << " = " << Exact(values[i]);
+    if (const auto link = std::find_if(links.begin(), links.end(), [&](const SoundLink& l) { return l.index == p.index; });
+        link != links.end()) {
+      out << p.name << " = " << kLinkWord << link->Text() << "\n";
+      continue;
+    }
+    out << p.name << " = " << ExactText(values[i]);
     if (p.IsOption())
       if (const auto element = p.ElementFor(values[i]); element && p.elementValues[*element] == values[i])
         out << "  # " << p.labels[*element];
@@ -87,8 +96,8 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
 }
 
 void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table, const std::vector<float>& values,
-                       std::string_view heading) {
-  const std::string text = FormatParameterFile(table, values, heading);
+                       std::string_view heading, const std::vector<SoundLink>& links) {
+  const std::string text = FormatParameterFile(table, values, heading, links);
   PendingFile file(path);
   if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
     throw HostError("cannot write " + path + ": " + std::strerror(errno));
@@ -121,7 +130,10 @@ std::vector<ParameterFileEntry> ParseParameterFile(std::string_view text, const 
       throw fail("parameter " + p->name + " is set already on line " + std::to_string(seen->second));
     seenAt[p->index] = lineNumber;
     try {
-      entries.push_back({p->index, p->name, ParseValue(*p, value), lineNumber});
+      if (value.rfind(kLinkWord, 0) == 0)
+        entries.push_back({p->index, p->name, 0.0f, lineNumber, ParseSoundLinkFor(*p, Trim(value.substr(kLinkWord.size())))});
+      else
+        entries.push_back({p->index, p->name, ParseValue(*p, value), lineNumber, std::nullopt});
     } catch (const HostError& error) {
       throw fail(error.what());
     }

@@ -7,6 +7,7 @@
 //   # comments and blank lines are ignored
 //   Gain = 0.75
 //   Channel = 2          # Green   (options: the label follows as a comment)
+//   Height = link low:0.2..0.9:attack=10,release=250   (follows the sound)
 //
 // When reading, a value is a number; an option also takes its label or,
 // when no element has that exact value, its element index; a boolean also
@@ -16,6 +17,7 @@
 #pragma once
 
 #include "host/ParameterInfo.h"
+#include "host/SoundLink.h"
 
 #include <string>
 #include <string_view>
@@ -29,27 +31,34 @@ struct ParameterFileEntry {
   std::string name;  // the parameter's own name
   float value = 0.0f;
   int line = 0;
+  std::optional<SoundLink> link;  // a "link ..." line: the value is left alone
 };
+
+// The shortest text that reads back as exactly this float: 0.6 stays 0.6.
+std::string ExactText(float value);
 
 // The parameter a user's name means in `table`, or null.
 const ParameterInfo* FindParameterIn(const std::vector<ParameterInfo>& table, std::string_view name);
 
 // The file's text: `heading` (each line becomes a comment), then one line
-// per parameter of `table` with values[i] for table[i]. Text and file
-// parameters, which a host cannot set by number, are listed as comments.
-// Throws HostError when the sizes differ.
+// per parameter of `table` with values[i] for table[i], or its link to the
+// sound when `links` has one. Text and file parameters, which a host cannot
+// set by number, are listed as comments. Throws HostError when the sizes
+// differ.
 std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const std::vector<float>& values,
-                                std::string_view heading);
+                                std::string_view heading, const std::vector<SoundLink>& links = {});
 
 // The same written to `path` whole or not at all (through a temporary file
 // renamed when complete). Throws HostError when it cannot be written.
 void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table,
-                       const std::vector<float>& values, std::string_view heading);
+                       const std::vector<float>& values, std::string_view heading,
+                       const std::vector<SoundLink>& links = {});
 
 // Reads the settings of a file's text, in file order. Throws
 // HostError "FILE:LINE: message" for a line that is not
 // NAME = VALUE, an unknown parameter, a value the parameter cannot take
-// (not a number, no such option, out of range) or a parameter set twice.
+// (not a number, no such option, out of range), a link that cannot be (see
+// ParseSoundLinkFor) or a parameter set twice.
 std::vector<ParameterFileEntry> ParseParameterFile(std::string_view text, const std::string& fileName,
                                                    const std::vector<ParameterInfo>& table);
 

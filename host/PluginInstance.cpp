@@ -163,6 +163,11 @@ std::string PluginInstance::ParameterDisplay(std::string_view name) {
   return text ? std::string(text, strnlen(text, 16)) : std::string();
 }
 
+bool PluginInstance::SetSampleRate(FFUInt32 rate) {
+  host_.MakeCurrent();
+  return library_.Call(ffcode::SET_SAMPLERATE, rate, id_).UIntValue == FF_SUCCESS;
+}
+
 void PluginInstance::SendChangedParameters() {
   for (std::size_t i = 0; i < wanted_.size(); ++i) {
     if (SameBits(wanted_[i], sent_[i])) continue;

@@ -91,6 +91,11 @@ class PluginInstance {
   float ParameterValue(std::string_view name);
   // GET_PARAMETER_DISPLAY.
   std::string ParameterDisplay(std::string_view name);
+  // Every parameter's value as it goes with the next frame, in table order.
+  const std::vector<float>& Values() const { return wanted_; }
+  // SET_SAMPLERATE: the rate of the sound the host plays, sent at once.
+  // False when the plugin refuses it (plugins need not care for sound).
+  bool SetSampleRate(FFUInt32 rate);
 
   // One frame with `input` as the only input texture. The report covers the
   // time, beat and parameter calls before the frame as well. A clean frame

@@ -45,6 +45,8 @@ packages=(
   libpng-dev glslang-tools
   clang-14 libclang-rt-14-dev
   ffmpeg libavcodec-dev libavfilter-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # Both hosts follow the sound: onsets, beats and spectra.
+  libaubio-dev
   # Long renders split into pieces across cores and machines; its test runs
   # the pieces through it.
   parallel

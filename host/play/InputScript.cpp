@@ -53,12 +53,15 @@ InputScript::InputScript(const std::string& path, const ffglhost::PluginLibrary&
     const std::optional<double> seconds = ffglhost::ParseSeconds(time);
     if (!seconds) throw ffglhost::HostError(where + ": \"" + time + "\" is not a time in seconds");
     action.seconds = *seconds;
-    if (verb == "click") {
+    if (verb == "choose") {
+      action.kind = Action::Choose;
+      if (!(words >> action.item)) throw ffglhost::HostError(where + ": choose what?");
+    } else if (verb == "click" || verb == "rightclick") {
       std::string name, fraction;
       words >> name >> fraction;
       const ffglhost::ParameterInfo* p = ffglhost::FindParameterIn(library.Parameters(), name);
       if (!p) throw ffglhost::HostError(where + ": no parameter \"" + name + "\"");
-      action.kind = Action::Click;
+      action.kind = verb == "click" ? Action::Click : Action::RightClick;
       action.parameter = p->index;
       if (!fraction.empty()) {
         std::istringstream text(fraction);
@@ -75,7 +78,7 @@ InputScript::InputScript(const std::string& path, const ffglhost::PluginLibrary&
     } else if (verb == "close") {
       action.kind = Action::Close;
     } else {
-      throw ffglhost::HostError(where + ": unknown action \"" + verb + "\" (click, key or close)");
+      throw ffglhost::HostError(where + ": unknown action \"" + verb + "\" (click, rightclick, choose, key or close)");
     }
     actions_.push_back(action);
   }
@@ -99,11 +102,12 @@ void InputScript::Advance(double seconds, std::vector<ScriptKey>& keys, bool& cl
 
 void InputScript::ApplyMouse(const ParameterPanel& panel) {
   if (clickStep_ < 0) return;
-  const std::optional<WidgetRect> where = panel.Where(click_.parameter);
+  const std::optional<WidgetRect> where =
+      click_.kind == Action::Choose ? panel.WhereItem(click_.item) : panel.Where(click_.parameter);
   if (!where) return;
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = ImVec2(where->x0 + click_.fraction * (where->x1 - where->x0), 0.5f * (where->y0 + where->y1));
-  io.MouseDown[0] = clickStep_ == 1;
+  io.MouseDown[click_.kind == Action::RightClick ? 1 : 0] = clickStep_ == 1;
   if (++clickStep_ > 2) clickStep_ = -1;
 }
 

@@ -5,6 +5,9 @@
 //   1.5 click Inertia 0.9   press and release the mouse over a parameter's
 //                           control, 0.9 of the way across it (a slider
 //                           jumps there, a check box toggles, a button fires)
+//   1.6 rightclick Gain     the same with the right button (a parameter's menu)
+//   1.7 choose low          a click on an item of the open menu by its text:
+//                           "follows" (the link editor's list), a feature
 //   2.0 key S               a key as if typed: S, R, Q, Tab, Space, Escape,
 //                           Ctrl+S, Ctrl+O
 //   3.0 close               the window's close button
@@ -50,8 +53,9 @@ class InputScript {
  private:
   struct Action {
     double seconds = 0.0;
-    enum Kind { Click, Key, Close } kind = Key;
+    enum Kind { Click, RightClick, Choose, Key, Close } kind = Key;
     FFUInt32 parameter = 0;
+    std::string item;  // Choose: the menu item's text
     float fraction = 0.5f;
     ScriptKey key;
   };

@@ -75,8 +75,8 @@ void LiveInput::Run() {
   ready_.Close();
 }
 
-bool LiveInput::Deliver(ffglhost::Image& picture, double due) {
-  Item item{std::move(picture), due};
+bool LiveInput::Deliver(ffglhost::Image& picture, double due, double passStart) {
+  Item item{std::move(picture), due, passStart};
   return ready_.Push(std::move(item));
 }
 
@@ -128,7 +128,7 @@ void LiveInput::Decode() {
       frame = FirstDue(frame, fps, passStart);
       ffglhost::Image picture = fresh();
       if (!reader_->PictureAt(frame / fps, frameWidth_, frameHeight_, picture)) break;
-      if (!Deliver(picture, passStart + frame / fps)) return;
+      if (!Deliver(picture, passStart + frame / fps, passStart)) return;
     }
     if (frame == 0) throw ffglhost::HostError(*choice_.file + " has no picture to play");
     passStart += reader_->EndSeconds().value_or(frame / fps);
@@ -147,6 +147,7 @@ const ffglhost::Image* LiveInput::Newest(double seconds) {
     // The picture shown so far goes back to be filled again.
     spare_.TryPush(std::move(shown_));
     shown_ = std::move(pending_->picture);
+    shownPassStart_ = pending_->passStart;
     pending_.reset();
     changed = true;
   }

@@ -47,6 +47,10 @@ class LiveInput {
   // Pictures are fitted into this size from now on; call before Newest.
   void SetFrameSize(int width, int height);
 
+  // Where the picture shown last stands on the clip's own clock, at
+  // `seconds` of the play clock (the play clock less the loops before).
+  double ClipSeconds(double seconds) const { return seconds - shownPassStart_; }
+
   // The newest picture due at `seconds` of the play clock, or null when no
   // new one is due. The picture stays valid until the next call. Rethrows
   // the decoding thread's failure.
@@ -56,6 +60,7 @@ class LiveInput {
   struct Item {
     ffglhost::Image picture;
     double due = 0.0;
+    double passStart = 0.0;  // the play clock where this pass round the clip began
   };
   void Run();
   void Decode();
@@ -63,7 +68,7 @@ class LiveInput {
   // frame 0 at `start` on the play clock.
   int FirstDue(int frame, double fps, double start) const;
   std::unique_ptr<ffglhost::MediaReader> Open() const;
-  bool Deliver(ffglhost::Image& picture, double due);
+  bool Deliver(ffglhost::Image& picture, double due, double passStart = 0.0);
 
   InputChoice choice_;
   std::string description_;
@@ -74,6 +79,7 @@ class LiveInput {
   ffglhost::BoundedQueue<ffglhost::Image> spare_{6};
   std::optional<Item> pending_;
   ffglhost::Image shown_;
+  double shownPassStart_ = 0.0;
   std::atomic<bool> stop_{false};
   std::exception_ptr error_;       // the thread's failure, written before failed_
   std::atomic<bool> failed_{false};

@@ -22,6 +22,18 @@ std::string Escaped(std::string_view unit) {
   return text;
 }
 
+// A meter per feature the links can follow, and the tempo.
+void DrawMeters(const ffglhost::SoundFeatures& f) {
+  ImGui::Text("sound: %.1f bpm, %.1f dB", f.bpm, f.levelDb);
+  for (std::size_t i = 0; i < ffglhost::kSoundFeatureNames.size(); ++i) {
+    const auto feature = static_cast<ffglhost::SoundFeature>(i);
+    const std::string name(ffglhost::kSoundFeatureNames[i]);
+    ImGui::ProgressBar(ffglhost::FeatureValue(f, feature), ImVec2(ImGui::GetContentRegionAvail().x * 0.6f, 0), "");
+    ImGui::SameLine();
+    ImGui::TextUnformatted(name.c_str());
+  }
+}
+
 }  // namespace
 
 ParameterPanel::ParameterPanel(const ffglhost::PluginLibrary& library, ffglhost::PluginInstance& instance,
@@ -53,6 +65,12 @@ void ParameterPanel::EndEvents() {
   firedEvents_.clear();
 }
 
+std::optional<WidgetRect> ParameterPanel::WhereItem(std::string_view text) const {
+  for (const auto& [item, rect] : items_)
+    if (item == text) return rect;
+  return std::nullopt;
+}
+
 std::optional<WidgetRect> ParameterPanel::Where(FFUInt32 index) const {
   return index < where_.size() ? where_[index] : std::nullopt;
 }
@@ -60,6 +78,7 @@ std::optional<WidgetRect> ParameterPanel::Where(FFUInt32 index) const {
 PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
   PanelRequests requests;
   std::fill(where_.begin(), where_.end(), std::nullopt);
+  items_.clear();
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(420, std::max(200.0f, viewport->Size.y - 16)), ImGuiCond_FirstUseEver);
@@ -85,6 +104,7 @@ PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
   ImGui::SameLine();
   requests.load = ImGui::Button("Load");
   if (!status.message.empty()) ImGui::TextWrapped("%s", status.message.c_str());
+  DrawMeters(status.sound);
   ImGui::Separator();
 
   ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.6f);
@@ -99,14 +119,14 @@ PanelRequests ParameterPanel::Draw(const PanelStatus& status) {
         ImGui::TextDisabled("%s", p.group.c_str());
       }
     }
-    DrawParameter(i);
+    DrawParameter(i, status, requests);
   }
   ImGui::PopItemWidth();
   ImGui::End();
   return requests;
 }
 
-void ParameterPanel::DrawParameter(std::size_t i) {
+void ParameterPanel::DrawParameter(std::size_t i, const PanelStatus& status, PanelRequests& requests) {
   const ffglhost::ParameterInfo& p = library_.Parameters()[i];
   const auto index = static_cast<FFUInt32>(i);
   const char* label = p.displayName.c_str();
@@ -164,13 +184,63 @@ void ParameterPanel::DrawParameter(std::size_t i) {
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   // The control itself, without its label on the right.
   where_[i] = WidgetRect{min.x, min.y, std::min(max.x, min.x + frameWidth), max.y};
-  if (!p.IsText() && ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-    changed = true;
-    value = p.defaultValue;
-  }
   if (!meanings_[i].empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", meanings_[i].c_str());
+  const ffglhost::SoundLink* link = nullptr;
+  if (status.links)
+    for (const ffglhost::SoundLink& l : *status.links)
+      if (l.index == index) link = &l;
+  if (!p.IsText() && ImGui::BeginPopupContextItem("menu")) {
+    if (ImGui::MenuItem("Back to the default")) {
+      changed = true;
+      value = p.defaultValue;
+    }
+    if (ffglhost::CanFollowSound(p)) DrawLinkEditor(p, link, requests);
+    ImGui::EndPopup();
+  }
+  if (link) {
+    ImGui::SameLine();
+    ImGui::TextDisabled("~%s", std::string(ffglhost::SoundFeatureName(link->feature)).c_str());
+  }
   ImGui::PopID();
   if (changed && std::isfinite(value)) Set(index, value);
+}
+
+// The feature a parameter follows (or none), its range within the
+// parameter's, and its attack and release in milliseconds.
+void ParameterPanel::DrawLinkEditor(const ffglhost::ParameterInfo& p, const ffglhost::SoundLink* link,
+                                    PanelRequests& requests) {
+  ImGui::Separator();
+  const std::string shown = link ? std::string(ffglhost::SoundFeatureName(link->feature)) : "nothing";
+  const auto remember = [this](std::string text) {
+    items_.emplace_back(std::move(text), WidgetRect{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y,
+                                                    ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y});
+  };
+  // Once open, the list is a window of its own and the last item is none of ours.
+  const bool open = ImGui::BeginCombo("follows", shown.c_str());
+  if (!open) remember("follows");
+  if (open) {
+    const bool none = ImGui::Selectable("nothing", !link);
+    remember("nothing");
+    if (none && link) requests.unlink = p.index;
+    for (std::size_t f = 0; f < ffglhost::kSoundFeatureNames.size(); ++f) {
+      const auto feature = static_cast<ffglhost::SoundFeature>(f);
+      const std::string name(ffglhost::kSoundFeatureNames[f]);
+      const bool chosen = ImGui::Selectable(name.c_str(), link && link->feature == feature);
+      remember(name);
+      if (!chosen) continue;
+      ffglhost::SoundLink changed = link ? *link : ffglhost::SoundLink{p.index, p.name, feature, p.min, p.max, 0.0f, 0.0f};
+      changed.feature = feature;
+      requests.link = changed;
+    }
+    ImGui::EndCombo();
+  }
+  if (!link) return;
+  ffglhost::SoundLink changed = *link;
+  bool edited = ImGui::DragFloatRange2("range", &changed.lo, &changed.hi, (p.max - p.min) / 200.0f, p.min, p.max, "%.3f",
+                                       nullptr, ImGuiSliderFlags_AlwaysClamp);
+  edited |= ImGui::DragFloat("attack ms", &changed.attackMs, 1.0f, 0.0f, 2000.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
+  edited |= ImGui::DragFloat("release ms", &changed.releaseMs, 1.0f, 0.0f, 2000.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
+  if (edited) requests.link = changed;
 }
 
 }  // namespace ffglplay

@@ -1,6 +1,7 @@
 #include "host/play/PlayOptions.h"
 
 #include "host/CommandLine.h"
+#include "host/play/LiveSound.h"
 
 #include <KyviVersion.h>
 
@@ -67,6 +68,10 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--snapshot") o.snapshot = value();
     else if (name == "--window-snapshot") o.windowSnapshot = value();
     else if (name == "--script") o.script = value();
+    else if (name == "--audio-in") o.audioIn = value();
+    else if (name == "--link") o.links.push_back(value());
+    else if (name == "--trace") o.trace = value();
+    else if (name == "--sound") flag(), o.sound = true;
     else if (name == "--no-vsync") flag(), o.vsync = false;
     else if (name == "--hide-panel") flag(), o.hidePanel = true;
     else if (name == "--help" || name == "-h") flag(), o.help = true;
@@ -75,6 +80,8 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
     else throw UsageError("unknown option " + name);
   }
   if (o.input && o.camera) throw UsageError("--input and --camera cannot be used together");
+  if (o.sound && o.audioIn) throw UsageError("--sound plays the clip's sound; with --audio-in the sound is live already");
+  if (o.audioIn) ParseAudioDevice(*o.audioIn);
   return o;
 }
 
@@ -84,13 +91,21 @@ const char* PlayUsageText() {
 usage: ffgl-play [INPUT] [options]
 
   INPUT, --input FILE    a video, image or numbered sequence ("shots/%04d.png"),
-                         played in a loop with its sound muted; the demo clip without one
+                         played in a loop, its sound muted (see --sound); the demo
+                         clip without one
   --camera DEVICE        a V4L2 camera instead, such as /dev/video0
   --plugin LIB           the FFGL 2 plugin (default: Kyvi Quorvelin, installed in
                          ../lib/ffgl/ from this command's folder, or built next to it)
   --size WxH             the plugin's frame size (default: the input's, 640x360 for the demo)
   --params FILE          parameter values from a file, as ffgl-render reads them
   --set NAME=VALUE       a parameter value (after --params; repeatable)
+  --sound                plays the clip's sound (through PulseAudio or ALSA)
+  --audio-in DEVICE      follows a live sound instead: pulse:default, alsa:hw:0
+  --link NAME=FEATURE[:LO..HI][:attack=MS,release=MS]
+                         moves a parameter with the sound (see ffgl-render --help);
+                         the clip's sound is followed as it plays, muted or not
+  --trace FILE.csv       writes per frame: time, tempo, bar phase, the sound's
+                         features and every parameter value sent
   --seconds N            run for N seconds, then exit
   --snapshot FILE        on exit, write the last output picture as PNG
   --window-snapshot FILE on exit, write the whole window (the panel too) as PNG

@@ -20,6 +20,10 @@ struct PlayOptions {
   std::optional<std::string> snapshot;        // the last output picture, as PNG, on exit
   std::optional<std::string> windowSnapshot;  // the whole window (panel too), as PNG, on exit
   std::optional<std::string> script;   // scripted input for tests (see InputScript.h)
+  std::optional<std::string> audioIn;  // --audio-in pulse:SOURCE or alsa:DEVICE: the sound followed
+  std::vector<std::string> links;      // --link NAME=FEATURE...: checked against the plugin later
+  std::optional<std::string> trace;    // --trace FILE.csv
+  bool sound = false;                  // --sound: play the clip's sound
   bool vsync = true;
   bool hidePanel = false;
   bool help = false;

@@ -10,6 +10,7 @@
 #include "host/play/InputScript.h"
 #include "host/play/LiveInput.h"
 #include "host/play/ParameterPanel.h"
+#include "host/play/PlaySound.h"
 #include "host/play/PlayWindow.h"
 #include "host/play/Snapshots.h"
 #include "host/ParameterFile.h"
@@ -84,18 +85,27 @@ class ProblemReporter {
   long count_ = 0;
 };
 
-// --params, then each --set, checked before any window opens.
-std::vector<std::pair<FFUInt32, float>> StartingValues(const PlayOptions& o, const ffglhost::PluginLibrary& library) {
+struct Starting {
   std::vector<std::pair<FFUInt32, float>> values;
+  std::vector<ffglhost::SoundLink> links;
+};
+
+// --params, then each --set and --link, checked before any window opens.
+Starting StartingValues(const PlayOptions& o, const ffglhost::PluginLibrary& library) {
+  Starting starting;
+  auto& values = starting.values;
   if (o.params)
-    for (const ffglhost::ParameterFileEntry& entry : ffglhost::LoadParameterFile(*o.params, library.Parameters()))
-      values.emplace_back(entry.index, entry.value);
+    for (const ffglhost::ParameterFileEntry& entry : ffglhost::LoadParameterFile(*o.params, library.Parameters())) {
+      if (entry.link) ffglhost::AddSoundLink(starting.links, *entry.link);
+      else values.emplace_back(entry.index, entry.value);
+    }
+  for (const std::string& text : o.links) ffglhost::AddSoundLink(starting.links, ffglhost::ParseSoundLink(text, library.Parameters()));
   for (const auto& [name, text] : o.settings) {
     const ffglhost::ParameterInfo* p = ffglhost::FindParameterIn(library.Parameters(), name);
     if (!p) throw ffglhost::HostError("unknown parameter \"" + name + "\" (see ffgl-render --list-params)");
     values.emplace_back(p->index, ffglhost::ParseParameterValue(*p, text));
   }
-  return values;
+  return starting;
 }
 
 }  // namespace
@@ -104,9 +114,10 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   // The plugin follows the host's clock, so pausing stops its motion too.
   setenv("FX_DEMO_CLOCK", "1", 1);
   const ffglhost::PluginLibrary library(ffglhost::ChosenPluginPath(o.plugin));
-  const auto startingValues = StartingValues(o, library);
+  const Starting starting = StartingValues(o, library);
   InputScript script = o.script ? InputScript(*o.script, library) : InputScript();
   LiveInput input(InputChoice{o.input, o.camera});
+  PlaySound sound(o, library, starting.links);
   const int width = o.size ? o.size->first : input.Width();
   const int height = o.size ? o.size->second : input.Height();
 
@@ -117,8 +128,9 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   ffglhost::PluginInstance instance(library, host, width, height);
   ProblemReporter problems;
   problems.Report(instance.InstantiationReport());
+  instance.SetSampleRate(static_cast<FFUInt32>(sound.SampleRate()));
   ParameterPanel panel(library, instance, o.params.value_or("ffgl-play.params"));
-  for (const auto& [index, value] : startingValues) panel.Set(index, value);
+  for (const auto& [index, value] : starting.values) panel.Set(index, value);
   input.SetFrameSize(width, height);
 
   ffglhost::InputTexture texture;
@@ -131,6 +143,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   status.renderer = host.Renderer();
   status.width = width;
   status.height = height;
+  status.links = &sound.Links();
   bool showPanel = !o.hidePanel, paused = false, haveInput = false, haveOutput = false;
   double playSeconds = 0.0, frameMs = 0.0;
   const Clock::time_point start = Clock::now();
@@ -151,6 +164,8 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     keys.load |= asked.load;
     keys.reset |= asked.reset;
     keys.pause |= asked.pause;
+    if (asked.link) sound.SetLink(*asked.link);
+    if (asked.unlink) sound.Unlink(*asked.unlink);
   };
 
   for (;;) {
@@ -184,12 +199,16 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     try {
       if (keys.save) {
         ffglhost::SaveParameterFile(panel.ParameterFilePath(), library.Parameters(), panel.Values(),
-                                      "ffgl-play: " + library.Identity().name);
+                                      "ffgl-play: " + library.Identity().name, sound.Links());
         status.message = "saved " + panel.ParameterFilePath();
       }
       if (keys.load) {
-        for (const auto& entry : ffglhost::LoadParameterFile(panel.ParameterFilePath(), library.Parameters()))
-          panel.Set(entry.index, entry.value);
+        std::vector<ffglhost::SoundLink> links;
+        for (const auto& entry : ffglhost::LoadParameterFile(panel.ParameterFilePath(), library.Parameters())) {
+          if (entry.link) ffglhost::AddSoundLink(links, *entry.link);
+          else panel.Set(entry.index, entry.value);
+        }
+        sound.SetLinks(std::move(links));
         status.message = "loaded " + panel.ParameterFilePath();
       }
       if (keys.snapshot && haveOutput) {
@@ -216,6 +235,9 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
       ffglhost::FrameSettings settings;
       settings.time = playSeconds;
       settings.readBack = false;
+      sound.Frame(input.ClipSeconds(playSeconds), interval, paused, panel, settings);
+      status.sound = sound.Features();
+      sound.Trace(playSeconds, instance.Values());
       const Clock::time_point before = Clock::now();
       gpu.Begin();
       try {
@@ -242,6 +264,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     window.Swap();
   }
 
+  sound.Finish();
   if (o.snapshot) {
     if (!haveOutput) throw ffglhost::HostError("no picture was drawn, so there is no snapshot to write");
     ReadFramebuffer(instance.FramebufferName(), width, height, snapshot);

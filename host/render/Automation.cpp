@@ -21,7 +21,8 @@ const ffglhost::ParameterInfo& Resolve(const ffglhost::PluginLibrary& library, c
 
 Automation::Automation(const Options& options, const ffglhost::PluginLibrary& library,
                        const std::vector<ffglhost::ParameterFileEntry>& fromFile) {
-  for (const ffglhost::ParameterFileEntry& e : fromFile) tracks_.push_back({e.index, e.value, e.value});
+  for (const ffglhost::ParameterFileEntry& e : fromFile)
+    if (!e.link) tracks_.push_back({e.index, e.value, e.value});
   for (const Setting& s : options.settings) {
     const ffglhost::ParameterInfo& p = Resolve(library, s.name);
     if (s.rampTo && p.IsText()) throw ffglhost::HostError("parameter \"" + s.name + "\" holds text and cannot move");
@@ -53,6 +54,14 @@ std::vector<float> Automation::FirstValues(const std::vector<ffglhost::Parameter
 
 bool Automation::Moves() const {
   return !changes_.empty() || std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.from != t.to; });
+}
+
+bool Automation::ChangedBy(FFUInt32 index, double seconds) const {
+  for (const Change& c : changes_) {
+    if (c.seconds > seconds + 1e-9) break;
+    if (c.index == index) return true;
+  }
+  return false;
 }
 
 void Automation::Apply(ffglhost::PluginInstance& instance, int frame, int lastFrame, double seconds) const {

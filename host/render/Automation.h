@@ -25,7 +25,8 @@ class Automation {
   // Checks every name and value before anything is rendered. Throws
   // ffglhost::HostError for an unknown name or a value the parameter cannot
   // take (see ParseParameterValue).
-  // Values from a parameter file come first, so --set replaces them.
+  // Values from a parameter file come first, so --set replaces them; its
+  // links are RenderSound's.
   Automation(const Options& options, const ffglhost::PluginLibrary& library,
              const std::vector<ffglhost::ParameterFileEntry>& fromFile = {});
 
@@ -34,6 +35,9 @@ class Automation {
   std::vector<float> FirstValues(const std::vector<ffglhost::ParameterInfo>& table, double seconds) const;
   // True when a value moves during the render (a ramp or a timed change).
   bool Moves() const;
+  // True when a --set-at change of the parameter has come by host time
+  // `seconds`: it then holds that value, whatever else drives it.
+  bool ChangedBy(FFUInt32 index, double seconds) const;
 
   // Sets the values in force at `frame` of frames 0..lastFrame, at host time
   // `seconds`. Allocates nothing.

@@ -11,6 +11,7 @@
 #include "host/render/ProblemLog.h"
 #include "host/render/Progress.h"
 #include "host/render/RenderPlan.h"
+#include "host/render/RenderSound.h"
 #include "host/render/RenderStages.h"
 #include "host/render/SheetPicture.h"
 
@@ -51,6 +52,12 @@ int RunContactSheet(const Options& o, const ffglhost::PluginLibrary& library, co
     cellOptions.settings.insert(cellOptions.settings.end(), cell.settings.begin(), cell.settings.end());
     automations.emplace_back(cellOptions, library, fromFile);
   }
+  // The cells follow the sound as a render does; a trace or a plot would
+  // mix the cells, so there is none.
+  Options soundOptions = o;
+  soundOptions.trace.reset();
+  soundOptions.plot.reset();
+  RenderSound sound(soundOptions, plan, first.reader.get(), library, fromFile);
   ffglhost::Host host;
   ProblemLog problems;
   Progress progress(plan.frames * static_cast<int>(cells.size()), !o.quiet);
@@ -62,10 +69,12 @@ int RunContactSheet(const Options& o, const ffglhost::PluginLibrary& library, co
     InputChain input = i == 0 ? std::move(first) : OpenInputChain(o);
     ffglhost::PluginInstance instance(library, host, plan.width, plan.height, plan.depth);
     problems.Add(instance.InstantiationReport(), 0);
+    instance.SetSampleRate(static_cast<FFUInt32>(sound.SampleRate()));
+    sound.Restart();
     std::vector<std::unique_ptr<OutputSink>> outputs;
     outputs.push_back(std::make_unique<KeepLast>(pictures[i]));
     progress.SetFramesBefore(plan.frames * static_cast<int>(i));
-    const int rendered = RunStages(plan, input.reader.get(), outputs, {instance, automations[i], problems, progress, interrupted, nullptr});
+    const int rendered = RunStages(plan, input.reader.get(), outputs, {instance, automations[i], sound, problems, progress, interrupted, nullptr});
     if (rendered == 0 || pictures[i].Empty()) throw ffglhost::HostError("the cell " + cells[i].label + " rendered no frame");
     problems.AddFFmpeg(rendered);
     labels.push_back(cells[i].label);

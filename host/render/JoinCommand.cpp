@@ -213,12 +213,15 @@ class JoinedFile {
   int frames_ = 0;
 };
 
-// The input's sound from the whole's first joined frame on, as a render
-// from there would carry it; null without --input or with --no-audio.
+// The input's sound (or --audio's) from the whole's first joined frame on,
+// as a render from there would carry it; null without either or with
+// --no-audio.
 std::unique_ptr<AudioTrack> OpenSound(const Options& o, const Piece& first) {
-  if (!o.input || o.noAudio) return nullptr;
+  if ((!o.input && !o.audio) || o.noAudio) return nullptr;
+  const double start = first.range.start + first.range.first / first.range.fps;
+  if (o.audio) return AudioTrack::Open(*o.audio, start);
   const ffglhost::MediaReader reader(*o.input);
-  return AudioTrack::Open(*o.input, first.range.start + first.range.first / first.range.fps, reader.FirstPictureSeconds());
+  return AudioTrack::Open(*o.input, start, reader.FirstPictureSeconds());
 }
 
 }  // namespace

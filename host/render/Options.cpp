@@ -143,6 +143,10 @@ const std::map<std::string, Handler, std::less<>>& ValueOptions() {
       {"--vary", [](Options& o, const std::string& v) { o.variations.push_back(ParseVariation(v)); }},
       {"--matte", [](Options& o, const std::string& v) { o.matte = v; }},
       {"--key", [](Options& o, const std::string& v) { o.key = v; }},
+      {"--audio", [](Options& o, const std::string& v) { o.audio = v; }},
+      {"--link", [](Options& o, const std::string& v) { o.links.push_back(v); }},
+      {"--trace", [](Options& o, const std::string& v) { o.trace = v; }},
+      {"--plot", [](Options& o, const std::string& v) { o.plot = v; }},
       {"--codec", [](Options& o, const std::string& v) { o.codec = v; }},
       {"--crf", [](Options& o, const std::string& v) { o.crf = ParseCrf(v); }},
       {"--preset", [](Options& o, const std::string& v) { o.preset = ParsePreset(v); }},
@@ -305,6 +309,19 @@ const char* UsageText() {
          "                        grid of every pair (columns, then rows); --frames or\n"
          "                        --duration set how much comes before the frame shown\n"
          "  --list-params         prints the plugin's parameters, what they do, and exits\n"
+         "\n"
+         "Sound (the input's own, or --audio)\n"
+         "  --audio FILE          follows this sound, and carries it into the output, instead\n"
+         "                        of the input's\n"
+         "  --link NAME=FEATURE[:LO..HI][:attack=MS,release=MS]\n"
+         "                        moves a parameter with the sound: FEATURE is level, low,\n"
+         "                        mid, high, onset or bar; LO..HI defaults to the parameter's\n"
+         "                        range, attack and release (smoothing, ms) to 0; overrides\n"
+         "                        --set, and a --set-at of the parameter takes it over\n"
+         "  --trace FILE.csv      writes per frame: time, tempo, bar phase, the features and\n"
+         "                        every parameter value sent\n"
+         "  --plot FILE.png       draws the features and the linked parameters over time,\n"
+         "                        on the beat grid\n"
          "\n"
          "  --plugin LIB          the plugin library (default: Kyvi Quorvelin, installed in\n"
          "                        ../lib/ffgl/ from this command's folder, or built next to it)\n"

@@ -52,6 +52,10 @@ struct Options {
   std::optional<std::string> saveParamsFile;  // --save-params: the values at the first frame
   std::optional<std::string> matte;  // --matte: a clip or image whose brightness (or alpha) is the input's alpha
   std::optional<std::string> key;    // --key: one of FFmpeg's keyers with its options
+  std::optional<std::string> audio;  // --audio: the sound to follow and carry instead of the input's
+  std::vector<std::string> links;    // --link NAME=FEATURE...: checked against the plugin later
+  std::optional<std::string> trace;  // --trace FILE.csv
+  std::optional<std::string> plot;   // --plot FILE.png
   std::optional<std::string> codec;
   std::optional<int> crf;
   std::optional<std::string> preset;

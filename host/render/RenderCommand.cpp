@@ -17,6 +17,7 @@
 #include "host/render/ProblemLog.h"
 #include "host/render/Progress.h"
 #include "host/render/RenderPlan.h"
+#include "host/render/RenderSound.h"
 #include "host/render/RenderStages.h"
 #include "host/render/StageTimer.h"
 
@@ -86,7 +87,7 @@ std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader*
 }
 
 void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library, const Automation& automation,
-                double start) {
+                double start, const std::vector<ffglhost::SoundLink>& links) {
   char heading[256];
   std::snprintf(heading, sizeof heading, "%s (%s) parameters, saved by ffgl-render", library.Identity().name.c_str(),
                 library.Identity().uniqueId.c_str());
@@ -96,7 +97,7 @@ void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library,
                   "\nThe values at the first frame (%g s): ramps and --set-at changes are not kept.", start);
     text += heading;
   }
-  ffglhost::SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
+  ffglhost::SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text, links);
 }
 
 }  // namespace
@@ -119,28 +120,35 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   OutputGuard guard(o.overwrite, o.input.value_or(""), stdin);
   if (o.paramsFile) guard.Protect(*o.paramsFile);
   if (o.matte) guard.Protect(*o.matte);
+  if (o.audio) guard.Protect(*o.audio);
   const Plan plan = MakePlan(o, reader, guard);
   std::vector<std::string> claimed = NamesToClaim(plan);
   if (o.saveParamsFile) claimed.push_back(*o.saveParamsFile);
+  for (const auto& file : {o.trace, o.plot})
+    if (file) claimed.push_back(*file);
   guard.Claim(claimed);
   if (!o.variations.empty()) {
     const int status = RunContactSheet(o, library, fromFile, plan, std::move(input), interrupted);
-    if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
+    if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start, RenderLinks(o, library, fromFile));
     return status;
   }
+  RenderSound sound(o, plan, reader, library, fromFile);
+  if (stats) stats->soundSeconds = sound.AnalysisSeconds();
   std::unique_ptr<AudioTrack> audio;
   // A piece has no sound: the join writes it whole, so that it has no seam.
-  if (reader && !o.noAudio && !plan.piece && !VideoContainer(plan.output).empty()) audio = AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
+  if ((reader || o.audio) && !o.noAudio && !plan.piece && !VideoContainer(plan.output).empty())
+    audio = o.audio ? AudioTrack::Open(*o.audio, o.start) : AudioTrack::Open(*o.input, o.start, reader->FirstPictureSeconds());
   const std::vector<std::unique_ptr<OutputSink>> outputs = OpenOutputs(plan, guard, audio.get());
 
   ffglhost::Host host;
   ffglhost::PluginInstance instance(library, host, plan.width, plan.height, plan.depth);
   ProblemLog problems;
   problems.Add(instance.InstantiationReport(), 0);
+  instance.SetSampleRate(static_cast<FFUInt32>(sound.SampleRate()));
   Progress progress(plan.frames, !o.quiet);
   const double processCpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const double renderCpuStart = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const int rendered = RunStages(plan, reader, outputs, {instance, automation, problems, progress, interrupted, stats});
+  const int rendered = RunStages(plan, reader, outputs, {instance, automation, sound, problems, progress, interrupted, stats});
   const double renderCpuEnd = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
   {
     // Completing the files is the encoders' work, though this thread does it.
@@ -148,7 +156,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     const BusyTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     for (const auto& output : outputs) output->Finish();
   }
-  if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
+  sound.Finish();
+  if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start, sound.Links());
   problems.AddFFmpeg(rendered);
   if (!plan.piece) WarnAboutChangesAfterTheEnd(o, plan, rendered);  // a piece ends before the whole does
   if (stats) {

@@ -20,6 +20,7 @@ struct RenderStats {
   double readbackSeconds = 0.0;    // starting read-backs and copying finished ones out
   double outputWaitSeconds = 0.0;  // waiting for room in the encoding thread's queue
   double finishSeconds = 0.0;      // completing the files: the encoder's last frames, the index
+  double soundSeconds = 0.0;       // reading and analysing the sound, before the first frame
   // CPU time over the same span, which other work on the machine does not
   // inflate: the whole process, and its three stages' own threads (the
   // rest is the GL driver's and the encoder's helper threads). Completing

@@ -8,6 +8,7 @@
 #include "host/render/ProblemLog.h"
 #include "host/render/Progress.h"
 #include "host/render/RenderPlan.h"
+#include "host/render/RenderSound.h"
 #include "host/render/StageTimer.h"
 
 #include <chrono>
@@ -18,7 +19,6 @@
 namespace ffglrender {
 namespace {
 
-constexpr float kBpm = 120.0f;
 // Frames are read back this many behind the plugin, so neither waits for the other.
 constexpr int kReadbacksInFlight = 3;
 
@@ -93,10 +93,9 @@ void RenderStage::Render(int frame, const ffglhost::Image& input) {
   // Computed from the frame number, never accumulated, so time cannot drift.
   const int whole = plan_.offset + frame;  // the frame's number in the whole render
   clock.time = plan_.start + whole / plan_.fps;
-  clock.bpm = kBpm;
-  clock.barPhase = static_cast<float>(std::fmod(clock.time * kBpm / 60.0 / 4.0, 1.0));
   clock.readBack = false;
   parts_.automation.Apply(parts_.instance, whole - plan_.rampFirst, plan_.rampLast - plan_.rampFirst, clock.time);
+  parts_.sound.Frame(frame, clock.time, parts_.instance, parts_.automation, clock);
   const auto before = std::chrono::steady_clock::now();
   const ffglhost::FrameResult result = parts_.instance.Process(input, clock);
   // Measuring waits for the GPU, so the time is the frame's real cost; a

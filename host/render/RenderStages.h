@@ -29,6 +29,7 @@ class FrameSource;
 class OutputSink;
 class ProblemLog;
 class Progress;
+class RenderSound;
 struct Plan;
 
 struct FrameQueues {
@@ -63,6 +64,7 @@ class RenderStage {
   struct Parts {
     ffglhost::PluginInstance& instance;
     const Automation& automation;
+    RenderSound& sound;
     ProblemLog& problems;
     Progress& progress;
     const std::function<bool()>& interrupted;  // polled before each frame

@@ -116,7 +116,7 @@ check_deb() {
   echo "$out"
   local library depends
   depends=$(sed -n 's/^Depends: //p' <<<"$out" | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-  for library in libavcodec59 libavformat59 libswscale6 libglfw3 libpng16-16 libglew2.2 libegl1 libc6 libstdc++6; do
+  for library in libavcodec59 libavformat59 libswscale6 libaubio5 libglfw3 libpng16-16 libglew2.2 libegl1 libc6 libstdc++6; do
     grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library"
   done
   grep -qE "^Version: $version$" <<<"$out" || fail "the package's version is not $version"

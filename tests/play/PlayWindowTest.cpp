@@ -8,6 +8,7 @@
 #include "tests/support/PictureMeasures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TraceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,17 @@ class LivePlay : public ::testing::Test {
     const std::string path = scratch_ / "script.txt";
     std::ofstream(path) << text;
     return path;
+  }
+
+  // A test picture over clicks at 120 bpm, `seconds` long: clicks.mkv.
+  std::string ClickClip(double seconds) const {
+    const std::string clip = scratch_ / "clicks.mkv", length = std::to_string(seconds);
+    kyvitest::MakeSound(scratch_ / "clicks.wav", kyvitest::ClickExpression(120.0), seconds);
+    const CommandResult made = kyvitest::RunCommand({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                     "testsrc2=size=64x36:rate=25:duration=" + length, "-i",
+                                                     scratch_ / "clicks.wav", "-c:v", "mpeg4", "-c:a", "aac", clip});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return clip;
   }
 
   static Image Read(const std::string& path, int width, int height) {
@@ -179,6 +191,60 @@ TEST_F(LivePlay, ClosingTheWindowEndsItCleanlyAndWritesTheLastPicture) {
   EXPECT_EQ(Read(scratch_ / "last.png").width, kSide);
 }
 
+TEST_F(LivePlay, FollowsTheClipsSoundAsItPlaysAndLinksMoveWithIt) {
+  // Eight seconds of clicks at 120 bpm under a test picture, played for six
+  // through the test effect: by the last seconds the tempo sent is the
+  // clicks', and the linked Gain is twice the onset pulse in every frame.
+  const std::string clip = ClickClip(8.0);
+  const CommandResult run = kyvitest::RunCommand(
+      {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin", kyvitest::TestEffectPath(),
+       "--seconds", "6", "--no-vsync", "--trace", "trace.csv", "--link", "Gain=onset:0..2", "--sound"},
+      scratch_.Path().string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const kyvitest::Trace trace = kyvitest::ReadTrace(scratch_ / "trace.csv");
+  const std::vector<double> time = trace.Column("time"), tempo = trace.Column("tempo"), onset = trace.Column("onset"),
+                            gain = trace.Column("Gain");
+  ASSERT_GT(time.size(), 20u);
+  int hits = 0;
+  for (std::size_t i = 0; i < time.size(); ++i) {
+    if (time[i] > 4.5) {
+      EXPECT_NEAR(tempo[i], 120.0, 1.0) << "at " << time[i];
+    }
+    EXPECT_NEAR(gain[i], 2.0 * onset[i], 1e-4) << "at " << time[i];
+    hits += onset[i] > 0.5;
+  }
+  EXPECT_GT(hits, 3);
+}
+
+TEST_F(LivePlay, TheLinkEditorLinksAParameterToTheSoundAndUnlinksIt) {
+  // The menu of Gain (right-click), its list of features, the low band;
+  // saved; then in a second run from that file, back to nothing, saved.
+  const std::string clip = ClickClip(3.0);
+  const auto run = [&](const std::string& script, std::vector<std::string> extra) {
+    std::vector<std::string> command = {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, clip, "--plugin",
+                                        kyvitest::TestEffectPath(), "--no-vsync", "--trace", "trace.csv", "--script", Script(script)};
+    command.insert(command.end(), extra.begin(), extra.end());
+    const CommandResult result = kyvitest::RunCommand(command, scratch_.Path().string());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::ifstream file(scratch_ / "ffgl-play.params");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  };
+  const std::string linked = run("0.3 rightclick Gain\n0.6 choose follows\n0.9 choose low\n1.2 key ctrl+s\n1.5 close\n", {});
+  EXPECT_NE(linked.find("Gain = link low:0..2\n"), std::string::npos) << linked;
+  // Once linked, Gain is the low band over its whole range, frame by frame.
+  const kyvitest::Trace trace = kyvitest::ReadTrace(scratch_ / "trace.csv");
+  const std::vector<double> gain = trace.Column("Gain"), low = trace.Column("low");
+  ASSERT_GT(gain.size(), 10u);
+  for (std::size_t i = gain.size() - 5; i < gain.size(); ++i) EXPECT_NEAR(gain[i], 2.0 * low[i], 1e-4) << i;
+
+  const std::string unlinked =
+      run("0.3 rightclick Gain\n0.6 choose follows\n0.9 choose nothing\n1.2 key ctrl+s\n1.5 close\n", {"--params", "ffgl-play.params"});
+  EXPECT_EQ(unlinked.find("link"), std::string::npos) << unlinked;
+  EXPECT_NE(unlinked.find("\nGain = "), std::string::npos) << unlinked;
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> before;  // put before the command: an environment
@@ -194,6 +260,8 @@ TEST_F(LivePlay, RefusesToStartWithOneClearLineAndNoCrash) {
        "no OpenGL 4.1 core context"},
       {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin"},
       {"no such camera", {}, {"--camera", "/dev/kyvi-no-such-camera"}, "cannot read /dev/kyvi-no-such-camera"},
+      {"no such sound card", {}, {"--audio-in", "alsa:hw:97"}, "cannot listen to --audio-in alsa:hw:97"},
+      {"a link to no feature", {}, {"--link", "Lines=bass"}, "link Lines=bass: unknown feature \"bass\""},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> command = c.before;
