@@ -16,6 +16,7 @@
 #pragma once
 
 #include "host/ParameterInfo.h"
+#include "host/PendingFile.h"
 
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
 // renamed when complete). Throws HostError when it cannot be written.
 void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table,
                        const std::vector<float>& values, std::string_view heading);
+// The same into a pending file made earlier (so that an unwritable path
+// failed before the work whose values it keeps), committed here. Throws
+// HostError.
+void SaveParameterFile(PendingFile& file, const std::vector<ParameterInfo>& table, const std::vector<float>& values,
+                       std::string_view heading);
 
 // Reads the settings of a file's text, in file order. Throws
 // HostError "FILE:LINE: message" for a line that is not

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace ffglrender {
 namespace {
@@ -78,7 +79,7 @@ std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader*
   return summary;
 }
 
-void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library, const Automation& automation,
+void SaveParams(ffglhost::PendingFile& file, const ffglhost::PluginLibrary& library, const Automation& automation,
                 double start) {
   char heading[256];
   std::snprintf(heading, sizeof heading, "%s (%s) parameters, saved by ffgl-render", library.Identity().name.c_str(),
@@ -89,7 +90,7 @@ void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library,
                   "\nThe values at the first frame (%g s): ramps and --set-at changes are not kept.", start);
     text += heading;
   }
-  ffglhost::SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
+  ffglhost::SaveParameterFile(file, library.Parameters(), automation.FirstValues(library.Parameters(), start), text);
 }
 
 }  // namespace
@@ -116,9 +117,12 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   std::vector<std::string> claimed = NamesToClaim(plan);
   if (o.saveParamsFile) claimed.push_back(*o.saveParamsFile);
   guard.Claim(claimed);
+  // Made now, so that a path it cannot be written to fails before rendering.
+  std::optional<ffglhost::PendingFile> savedParams;
+  if (o.saveParamsFile) savedParams.emplace(*o.saveParamsFile);
   if (!o.variations.empty()) {
     const int status = RunContactSheet(o, library, fromFile, plan, std::move(input), interrupted);
-    if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
+    if (savedParams) SaveParams(*savedParams, library, automation, plan.start);
     return status;
   }
   std::unique_ptr<AudioTrack> audio;
@@ -140,7 +144,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     const BusyTimer cpu(stats ? &stats->encodeCpuSeconds : nullptr, CLOCK_THREAD_CPUTIME_ID);
     for (const auto& output : outputs) output->Finish();
   }
-  if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start);
+  if (savedParams) SaveParams(*savedParams, library, automation, plan.start);
   problems.AddFFmpeg(rendered);
   WarnAboutChangesAfterTheEnd(o, plan, rendered);
   if (stats) {
