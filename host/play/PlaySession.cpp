@@ -103,7 +103,8 @@ std::vector<std::pair<FFUInt32, float>> StartingValues(const PlayOptions& o, con
 int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   // The plugin follows the host's clock, so pausing stops its motion too.
   setenv("FX_DEMO_CLOCK", "1", 1);
-  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglhost::DefaultPluginPath()));
+  // The default is looked for only when no plugin is named: it may not be built.
+  const ffglhost::PluginLibrary library(o.plugin ? *o.plugin : ffglhost::DefaultPluginPath());
   const auto startingValues = StartingValues(o, library);
   InputScript script = o.script ? InputScript(*o.script, library) : InputScript();
   LiveInput input(InputChoice{o.input, o.camera});

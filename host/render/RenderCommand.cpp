@@ -99,7 +99,8 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   // The plugin's clock follows host time, so renders are reproducible.
   setenv("FX_DEMO_CLOCK", "1", 1);
   ffglhost::CollectFFmpegLog();
-  const ffglhost::PluginLibrary library(o.plugin.value_or(ffglhost::DefaultPluginPath()));
+  // The default is looked for only when no plugin is named: it may not be built.
+  const ffglhost::PluginLibrary library(o.plugin ? *o.plugin : ffglhost::DefaultPluginPath());
   if (o.listParams) {
     PrintParameterTable(library, std::cout);
     return 0;
