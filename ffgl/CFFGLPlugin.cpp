@@ -32,7 +32,8 @@ FFUInt32 CFFGLPlugin::GetInputStatus(FFUInt32 input) const {
 }
 
 FFResult CFFGLPlugin::Resize(const FFGLViewportStruct* viewport) {
-  if (!viewport) return FF_FAIL;
+  // A layer of no pixels has no resolution to draw at: the last size stays.
+  if (!viewport || viewport->width == 0 || viewport->height == 0) return FF_FAIL;
   viewport_ = *viewport;
   return FF_SUCCESS;
 }

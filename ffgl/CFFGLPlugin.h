@@ -34,6 +34,7 @@ class CFFGLPlugin {
   virtual FFResult InitGL(const FFGLViewportStruct* viewport) = 0;
   virtual FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) = 0;
   virtual FFResult DeInitGL() = 0;
+  // FF_FAIL for a missing viewport or one with no pixels; the last size stays.
   virtual FFResult Resize(const FFGLViewportStruct* viewport);
 
   // Values the host hands over between frames; none of them draws.

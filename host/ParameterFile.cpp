@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -97,10 +98,15 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
 
 void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table, const std::vector<float>& values,
                        std::string_view heading, const std::vector<SoundLink>& links) {
-  const std::string text = FormatParameterFile(table, values, heading, links);
   PendingFile file(path);
+  SaveParameterFile(file, table, values, heading, links);
+}
+
+void SaveParameterFile(PendingFile& file, const std::vector<ParameterInfo>& table, const std::vector<float>& values,
+                       std::string_view heading, const std::vector<SoundLink>& links) {
+  const std::string text = FormatParameterFile(table, values, heading, links);
   if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
-    throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    throw HostError("cannot write " + file.FinalPath() + ": " + std::strerror(errno));
   file.Commit();
 }
 
@@ -142,6 +148,10 @@ std::vector<ParameterFileEntry> ParseParameterFile(std::string_view text, const 
 }
 
 std::vector<ParameterFileEntry> LoadParameterFile(const std::string& path, const std::vector<ParameterInfo>& table) {
+  // A folder opens as a stream that reads nothing; it must not pass for an
+  // empty file.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw HostError("cannot read the parameter file " + path + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw HostError("cannot read the parameter file " + path + ": " + std::strerror(errno));
   std::ostringstream text;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "host/ParameterInfo.h"
+#include "host/PendingFile.h"
 #include "host/SoundLink.h"
 
 #include <string>
@@ -53,6 +54,11 @@ std::string FormatParameterFile(const std::vector<ParameterInfo>& table, const s
 void SaveParameterFile(const std::string& path, const std::vector<ParameterInfo>& table,
                        const std::vector<float>& values, std::string_view heading,
                        const std::vector<SoundLink>& links = {});
+// The same into a pending file made earlier (so that an unwritable path
+// failed before the work whose values it keeps), committed here. Throws
+// HostError.
+void SaveParameterFile(PendingFile& file, const std::vector<ParameterInfo>& table, const std::vector<float>& values,
+                       std::string_view heading, const std::vector<SoundLink>& links = {});
 
 // Reads the settings of a file's text, in file order. Throws
 // HostError "FILE:LINE: message" for a line that is not

@@ -1,7 +1,9 @@
 // An output file written under a temporary name in its own folder and
 // renamed to its final name only when complete, so a failure or an
 // interruption never leaves a half-written file under the name the user
-// asked for. Missing parent folders are made.
+// asked for. Missing parent folders are made, and removed again with the
+// temporary file when it is never committed (unless something else came
+// into them).
 #pragma once
 
 #include <cstdio>
@@ -29,6 +31,7 @@ class PendingFile {
  private:
   std::string finalPath_;
   std::string temporaryPath_;
+  std::string madeFolder_;  // the outermost folder made for it; empty for none
   std::FILE* stream_ = nullptr;
   bool committed_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,10 @@ std::optional<ScriptKey> ParseKey(const std::string& text) {
 }  // namespace
 
 InputScript::InputScript(const std::string& path, const ffglhost::PluginLibrary& library) {
+  // A folder opens as a stream that reads nothing; it must not pass for an
+  // empty script.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw ffglhost::HostError("cannot read the script " + path + ": it is a folder");
   std::ifstream file(path);
   if (!file) throw ffglhost::HostError("cannot read the script " + path);
   std::string line;

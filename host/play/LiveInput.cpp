@@ -137,11 +137,15 @@ void LiveInput::Decode() {
   }
 }
 
-const ffglhost::Image* LiveInput::Newest(double seconds) {
+const ffglhost::Image* LiveInput::Newest(double seconds, bool wait) {
   clock_.store(seconds, std::memory_order_relaxed);
+  // A camera's pictures are all due at once, so there is no end to wait for.
+  wait = wait && !choice_.camera;
   bool changed = false;
   for (;;) {
-    if (!pending_) pending_ = ready_.TryPop();
+    // Waiting ends at the first picture due later, or when the thread has
+    // closed the queue (a still's one picture delivered, or a failure).
+    if (!pending_) pending_ = wait ? ready_.Pop() : ready_.TryPop();
     if (!pending_) break;
     if (pending_->due > seconds) break;
     // The picture shown so far goes back to be filled again.

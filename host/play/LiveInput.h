@@ -53,8 +53,10 @@ class LiveInput {
 
   // The newest picture due at `seconds` of the play clock, or null when no
   // new one is due. The picture stays valid until the next call. Rethrows
-  // the decoding thread's failure.
-  const ffglhost::Image* Newest(double seconds);
+  // the decoding thread's failure. With `wait`, a file or the demo clip
+  // first decodes every picture due by then (a camera never waits), so the
+  // picture depends on the clock alone.
+  const ffglhost::Image* Newest(double seconds, bool wait = false);
 
  private:
   struct Item {

@@ -65,6 +65,10 @@ PlayOptions ParsePlayOptions(const std::vector<std::string>& arguments) {
       const std::string text = value();
       o.seconds = ffglhost::ParseSeconds(text);
       if (!o.seconds || *o.seconds <= 0.0) throw UsageError("--seconds must be a number of seconds above 0, not \"" + text + "\"");
+    } else if (name == "--step") {
+      const std::string text = value();
+      o.step = ffglhost::ParseSeconds(text);
+      if (!o.step || *o.step <= 0.0) throw UsageError("--step must be a number of seconds above 0, not \"" + text + "\"");
     } else if (name == "--snapshot") o.snapshot = value();
     else if (name == "--window-snapshot") o.windowSnapshot = value();
     else if (name == "--script") o.script = value();
@@ -107,6 +111,9 @@ usage: ffgl-play [INPUT] [options]
   --trace FILE.csv       writes per frame: time, tempo, bar phase, the sound's
                          features and every parameter value sent
   --seconds N            run for N seconds, then exit
+  --step S               move the play clock S seconds a frame, whatever time
+                         passed, and wait for the input's pictures: every run
+                         shows the same pictures (for recordings and tests)
   --snapshot FILE        on exit, write the last output picture as PNG
   --window-snapshot FILE on exit, write the whole window (the panel too) as PNG
   --no-vsync             draw as fast as possible (to measure the frame rate)

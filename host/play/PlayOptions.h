@@ -17,6 +17,10 @@ struct PlayOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
   std::optional<std::string> params;   // --params FILE, applied before --set
   std::optional<double> seconds;       // run this long, then exit 0
+  // The play clock moves this much a frame, whatever time passed, and each
+  // frame waits for the input's pictures due by then: every run shows the
+  // same pictures at the same moments.
+  std::optional<double> step;
   std::optional<std::string> snapshot;        // the last output picture, as PNG, on exit
   std::optional<std::string> windowSnapshot;  // the whole window (panel too), as PNG, on exit
   std::optional<std::string> script;   // scripted input for tests (see InputScript.h)

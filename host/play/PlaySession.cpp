@@ -179,7 +179,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     const Clock::time_point now = Clock::now();
     const double interval = std::chrono::duration<double>(now - last).count();
     last = now;
-    if (!paused) playSeconds += interval;
+    if (!paused) playSeconds += o.step.value_or(interval);
     frameMs = frameMs == 0.0 ? interval * 1000.0 : 0.9 * frameMs + 0.1 * interval * 1000.0;
 
     std::vector<ScriptKey> scriptKeys;
@@ -227,7 +227,7 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
     status.paused = paused;
 
     // Paused, the picture stays (a camera's too).
-    if (const ffglhost::Image* picture = paused ? nullptr : input.Newest(playSeconds)) {
+    if (const ffglhost::Image* picture = paused ? nullptr : input.Newest(playSeconds, o.step.has_value())) {
       texture.Upload(*picture);
       haveInput = true;
     }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace ffglrender {
 namespace {
@@ -86,7 +87,7 @@ std::string Summary(const Plan& plan, int rendered, const ffglhost::MediaReader*
   return summary;
 }
 
-void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library, const Automation& automation,
+void SaveParams(ffglhost::PendingFile& file, const ffglhost::PluginLibrary& library, const Automation& automation,
                 double start, const std::vector<ffglhost::SoundLink>& links) {
   char heading[256];
   std::snprintf(heading, sizeof heading, "%s (%s) parameters, saved by ffgl-render", library.Identity().name.c_str(),
@@ -97,7 +98,7 @@ void SaveParams(const std::string& path, const ffglhost::PluginLibrary& library,
                   "\nThe values at the first frame (%g s): ramps and --set-at changes are not kept.", start);
     text += heading;
   }
-  ffglhost::SaveParameterFile(path, library.Parameters(), automation.FirstValues(library.Parameters(), start), text, links);
+  ffglhost::SaveParameterFile(file, library.Parameters(), automation.FirstValues(library.Parameters(), start), text, links);
 }
 
 }  // namespace
@@ -127,9 +128,12 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
   for (const auto& file : {o.trace, o.plot})
     if (file) claimed.push_back(*file);
   guard.Claim(claimed);
+  // Made now, so that a path it cannot be written to fails before rendering.
+  std::optional<ffglhost::PendingFile> savedParams;
+  if (o.saveParamsFile) savedParams.emplace(*o.saveParamsFile);
   if (!o.variations.empty()) {
     const int status = RunContactSheet(o, library, fromFile, plan, std::move(input), interrupted);
-    if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start, RenderLinks(o, library, fromFile));
+    if (savedParams) SaveParams(*savedParams, library, automation, plan.start, RenderLinks(o, library, fromFile));
     return status;
   }
   RenderSound sound(o, plan, reader, library, fromFile);
@@ -157,7 +161,7 @@ int RunRender(const Options& o, const std::function<bool()>& interrupted, Render
     for (const auto& output : outputs) output->Finish();
   }
   sound.Finish();
-  if (o.saveParamsFile) SaveParams(*o.saveParamsFile, library, automation, plan.start, sound.Links());
+  if (savedParams) SaveParams(*savedParams, library, automation, plan.start, sound.Links());
   problems.AddFFmpeg(rendered);
   if (!plan.piece) WarnAboutChangesAfterTheEnd(o, plan, rendered);  // a piece ends before the whole does
   if (stats) {

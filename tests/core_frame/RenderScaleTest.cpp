@@ -1,7 +1,10 @@
 // Render scale through the headless host: a full-size frame is pinned to the
-// exact pictures it has always drawn, and a reduced scale draws the same
-// lines, only softer.
+// exact pictures it has always drawn (to the bit where the processor rounds
+// as the pins' did, within rounding of stored copies everywhere), and a
+// reduced scale draws the same lines, only softer.
 #include "host/DemoClip.h"
+#include "host/MediaReader.h"
+#include "host/PngFile.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/PictureMeasures.h"
 #include "tests/support/TestSupport.h"
@@ -22,6 +25,17 @@ namespace {
 
 using ffglhost::Image;
 
+// Full-size frames (Full, or Auto at or below a 4K area, which renders every
+// pixel) of the demo clip from 1 s at 30 fps; the last frame is checked.
+struct FullSizeCase {
+  const char* name;
+  const char* reference;  // the picture in reference/
+  int width, height;
+  std::vector<std::pair<const char*, const char*>> settings;
+  int frames;
+  std::uint64_t checksum;  // of the pictures drawn before render scale learnt to keep the look
+};
+
 class RenderScale : public kyvitest::HostTest {
  protected:
   static void SetUpTestSuite() {
@@ -29,6 +43,17 @@ class RenderScale : public kyvitest::HostTest {
     // time makes every frame reproducible.
     setenv("FX_DEMO_CLOCK", "1", 1);
     HostTest::SetUpTestSuite();
+  }
+
+  static Image DrawFullSize(ffglhost::PluginLibrary& library, const FullSizeCase& c) {
+    ffglhost::PluginInstance instance(library, HostGL(), c.width, c.height);
+    for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
+    Image output;
+    for (int frame = 0; frame < c.frames; ++frame) {
+      const double time = 1.0 + frame / 30.0;
+      output = Frame(instance, ffglhost::DemoFrame(time, c.width, c.height), time);
+    }
+    return output;
   }
 };
 
@@ -57,43 +82,68 @@ bool SameArithmeticAsThePins(const std::string& renderer) {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx512f");
 }
 
-// Pictures drawn at full size (Full, or Auto at or below a 4K area, which
-// renders every pixel) must not move by a single level when the scaled path
-// changes: each case's checksum is that of the pictures drawn before render
-// scale learnt to keep the look.
-TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
-  if (!SameArithmeticAsThePins(HostGL().Renderer()))
-    GTEST_SKIP() << "checksums were taken on llvmpipe (LLVM 15.0.6, 256 bits) with AVX-512 and FMA; this is "
-                 << HostGL().Renderer();
-  struct Case {
-    const char* name;
-    int width, height;
-    std::vector<std::pair<const char*, const char*>> settings;
-    int frames;  // the demo clip from 1 s at 30 fps; the last frame is checked
-    std::uint64_t checksum;
-  };
-  const Case cases[] = {
-      {"Full, defaults", 160, 90, {{"Render_Scale", "Full"}}, 1, 0x7b20ac6118797cfa},
-      {"Auto, thin lines lifted high, coloured", 192, 108,
+const std::vector<FullSizeCase>& FullSizeCases() {
+  static const std::vector<FullSizeCase> cases = {
+      {"Full, defaults", "full_defaults.png", 160, 90, {{"Render_Scale", "Full"}}, 1, 0x7b20ac6118797cfa},
+      {"Auto, thin lines lifted high, coloured", "auto_thin_coloured.png", 192, 108,
        {{"Lines", "120"}, {"Line", "0"}, {"Height", "1"}, {"Hue", "0.6"}, {"Saturation", "0.7"}}, 1, 0x82508ccf07788442},
-      {"Auto, few thick lines, Volume 3D, Mix 0.7", 128, 96,
+      {"Auto, few thick lines, Volume 3D, Mix 0.7", "auto_volume3d_mix.png", 128, 96,
        {{"Lines", "40"}, {"Line", "1"}, {"Height", "0.8"}, {"Volume_3D", "0.6"}, {"Mix", "0.7"}}, 1, 0xf07bad6fa09f81c9},
-      {"Full, person, motion reveal, studio 3D, debris", 160, 90,
+      {"Full, person, motion reveal, studio 3D, debris", "full_person_motion_studio_debris.png", 160, 90,
        {{"Render_Scale", "Full"}, {"Scope", "Person"}, {"Motion_Mode", "Motion"}, {"Motion", "0.5"},
         {"Studio_3D", "0.8"}, {"Material", "Sparks"}, {"Debris", "1"}},
        10, 0x6226279f20bc515d},
   };
+  return cases;
+}
+
+// Where the arithmetic is the pins', full-size pictures must not move by a
+// single level when the scaled path changes.
+TEST_F(RenderScale, FullSizeFramesKeepTheirExactPictures) {
+  if (!SameArithmeticAsThePins(HostGL().Renderer()))
+    GTEST_SKIP() << "checksums were taken on llvmpipe (LLVM 15.0.6, 256 bits) with AVX-512 and FMA; this is "
+                 << HostGL().Renderer() << " (the stored pictures below check every machine)";
   ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
-  for (const Case& c : cases) {
+  for (const FullSizeCase& c : FullSizeCases()) {
     SCOPED_TRACE(c.name);
-    ffglhost::PluginInstance instance(library, HostGL(), c.width, c.height);
-    for (const auto& [name, value] : c.settings) instance.SetParameterText(name, value);
-    Image output;
-    for (int frame = 0; frame < c.frames; ++frame) {
-      const double time = 1.0 + frame / 30.0;
-      output = Frame(instance, ffglhost::DemoFrame(time, c.width, c.height), time);
+    EXPECT_EQ(Hex(Fnv1a(DrawFullSize(library, c))), Hex(c.checksum));
+  }
+}
+
+// The same pictures on any processor, against stored copies of the pinned
+// ones (premultiplied pictures pass through a PNG's straight alpha and back
+// exactly at 8 bits). Another processor's shaders round differently:
+// measured with llvmpipe held to SSE4.1, to AVX and to 128-bit vectors, at
+// most 4 levels in any channel and 0.13 % of the pixels differ at all (only
+// in the ten-frame debris case). The limits leave room above that; a change
+// of the look moves whole lines or shades by far more. (llvmpipe held to
+// SSE2 alone, as on processors from before 2008, moves a few line edges by
+// a pixel and lets the debris drift; this check does not hold there.) With
+// KYVI_UPDATE_REFERENCES set the pictures are written into the source tree
+// instead: take them where the pins hold.
+constexpr int kReferenceLevels = 8;
+constexpr double kReferenceShare = 0.01;
+
+TEST_F(RenderScale, FullSizeFramesStayWithinRoundingOfTheirStoredPictures) {
+  ffglhost::PluginLibrary library(kyvitest::QuorvelinPath());
+  for (const FullSizeCase& c : FullSizeCases()) {
+    SCOPED_TRACE(c.name);
+    const Image output = DrawFullSize(library, c);
+    const std::string path = std::string(KYVI_REFERENCE_DIR) + "/" + c.reference;
+    if (std::getenv("KYVI_UPDATE_REFERENCES")) {
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(file, nullptr) << path;
+      ffglhost::WritePng(file, output, path);
+      std::fclose(file);
+      continue;
     }
-    EXPECT_EQ(Hex(Fnv1a(output)), Hex(c.checksum));
+    ffglhost::MediaReader reader(path);
+    const Image stored = reader.PictureAt(0.0, c.width, c.height).value_or(Image());
+    ASSERT_EQ(stored.width, c.width) << path;
+    ASSERT_EQ(stored.height, c.height) << path;
+    EXPECT_TRUE(kyvitest::ImagesNear(output, stored, kReferenceLevels));
+    const double share = static_cast<double>(kyvitest::DifferingPixels(output, stored, 0)) / (c.width * c.height);
+    EXPECT_LT(share, kReferenceShare) << "share of pixels that differ at all";
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,14 +57,18 @@ TEST_F(GLObjectTest, ReleasedInAnotherContextTheNameIsDroppedAndBothObjectsSurvi
   ffgl::Texture mine = ffgl::Texture::Generate();
   const GLuint name = BoundOnce(mine);
   away_->MakeCurrent();
-  // Fresh contexts hand out the same first numbers: this is most likely a
-  // different texture under the very same name.
-  const ffgl::Texture theirs = ffgl::Texture::Generate();
-  BoundOnce(theirs);
-  const bool sameNumberThere = glIsTexture(name) == GL_TRUE;
+  // A different texture under the very same number: names are handed out in
+  // rising order, so generating until the number comes up makes one.
+  std::vector<ffgl::Texture> theirs;
+  while (theirs.size() < 1000 && (theirs.empty() || theirs.back().Name() < name)) {
+    theirs.push_back(ffgl::Texture::Generate());
+    BoundOnce(theirs.back());
+  }
+  ASSERT_EQ(theirs.back().Name(), name) << "the other context never handed out the same number";
+  ASSERT_EQ(glIsTexture(name), GL_TRUE);
   mine.Release();
   EXPECT_EQ(mine.Name(), 0u);
-  EXPECT_EQ(glIsTexture(name) == GL_TRUE, sameNumberThere) << "an object of this context was deleted";
+  EXPECT_EQ(glIsTexture(name), GL_TRUE) << "an object of this context was deleted";
   home_->MakeCurrent();
   EXPECT_EQ(glIsTexture(name), GL_TRUE) << "dropped, not deleted";
   glDeleteTextures(1, &name);

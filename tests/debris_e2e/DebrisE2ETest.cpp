@@ -3,6 +3,7 @@
 // compared with an instance that runs without debris on the same input.
 #include "tests/motion_e2e/MotionE2E.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,33 @@ TEST_F(Debris, OffRendersExactlyAsWithoutDebris) {
     const Image expected = Frame(*reference, Disc(frame), frame);
     EXPECT_EQ(MaxDifference(Frame(*noMaterial, Disc(frame), frame), expected), 0) << frame;
     EXPECT_EQ(MaxDifference(Frame(*noAmount, Disc(frame), frame), expected), 0) << frame;
+  }
+}
+
+// Ordinary footage has no alpha: the same disc over an opaque grey moves
+// just as much, but the whole frame is the body and nothing has an edge to
+// break off, so every frame is bit for bit that of the render without debris.
+TEST_F(Debris, OpaqueFootageIsBitForBitTheSameWithAndWithoutDebris) {
+  const auto opaque = [](int frame) {
+    Image picture = Disc(frame);
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+      const int cover = picture.pixels[i + 3];
+      for (std::size_t c = 0; c < 3; ++c)
+        picture.pixels[i + c] = static_cast<std::uint8_t>(picture.pixels[i + c] + (255 - cover) * 60 / 255);
+      picture.pixels[i + 3] = 255;
+    }
+    return picture;
+  };
+  for (const char* scope : {"Person", "Full Frame"}) {
+    SCOPED_TRACE(scope);
+    auto reference = Person("None", 0.0f);
+    auto debris = Person("Sparks", 1.0f);
+    reference->SetParameterText("Scope", scope);
+    debris->SetParameterText("Scope", scope);
+    for (int frame = 0; frame < 12; ++frame) {
+      const Image input = opaque(frame);
+      EXPECT_EQ(MaxDifference(Frame(*debris, input, frame), Frame(*reference, input, frame)), 0) << frame;
+    }
   }
 }
 

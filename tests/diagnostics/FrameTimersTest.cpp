@@ -32,10 +32,12 @@ class FrameTimersTest : public diagtest::DiagnosticsTest {
     DiagnosticsTest::TearDown();
   }
 
-  // Every group begins; only the main group draws.
+  // Every group begins; only the main group draws, and only it says so: an
+  // empty group then counts exactly 0, so where the work lands does not
+  // depend on how busy the machine is.
   static void Frame(fx::FrameTimers& timers) {
     for (int group = 0; group < fx::kPassGroupCount; ++group) {
-      timers.BeginGroup(group);
+      timers.BeginGroup(group, group == kMain);
       if (group == kMain) diagtest::GpuWork();
     }
     timers.FrameEnd();
@@ -70,10 +72,10 @@ TEST_F(FrameTimersTest, ReportOnEveryThirtiethFrameGivesPerGroupMeansWithTheWork
       << lines[0];
   EXPECT_EQ(lines[0].back(), '\n');
   for (int group = 0; group < fx::kPassGroupCount; ++group) {
-    EXPECT_GE(means[group], 0.0);
-    if (group != kMain) {
-      EXPECT_GT(means[kMain], means[group]) << "group " << group << ": " << lines[0];
-    }
+    if (group == kMain)
+      EXPECT_GT(means[group], 0.0) << lines[0];
+    else
+      EXPECT_EQ(means[group], 0.0) << "group " << group << ": " << lines[0];
   }
   for (double sum : fx::CurrentPassTimeTotals().milliseconds) EXPECT_EQ(sum, 0.0) << "sums start again";
 

@@ -1,9 +1,10 @@
 // The plugin with both instruments switched on, the way a user switches
 // them: environment variables set before the library is loaded. Frames stay
-// clean and the report reaches standard error after 30 frames, from the
-// plugin in a host and from the render command. (Frames on the software
-// renderer are slow, so these stop at the first report; the count per 30
-// frames is checked with the timers alone.)
+// clean, the timers' report reaches standard error after 30 frames, from the
+// plugin in a host and from the render command, and the performance log
+// gets its line once 5 s have passed. (Frames on the software renderer are
+// slow, so these stop at the first report; the count per 30 frames is
+// checked with the timers alone.)
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
@@ -12,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +34,9 @@ int ReportLines(const std::string& text) {
 
 TEST(PluginDiagnostics, BothInstrumentsOnKeepFramesCleanAndReportAfterThirtyFrames) {
   kyvitest::ScratchDir scratch;
+  // The log's folder must exist for FX_PERF to switch the log on.
+  const std::filesystem::path folder = scratch.Path() / "Documents" / "KyvFX";
+  std::filesystem::create_directories(folder);
   setenv("FX_PASS_TIMES", "1", 1);
   setenv("FX_PERF", "1", 1);
   setenv("HOME", scratch.Path().c_str(), 1);
@@ -36,6 +46,7 @@ TEST(PluginDiagnostics, BothInstrumentsOnKeepFramesCleanAndReportAfterThirtyFram
   instance.SetParameter("Render_Scale", 3.0f);  // 50 %: the blit group draws too
   const ffglhost::Image input = kyvitest::PatternImage(64, 36);
   testing::internal::CaptureStderr();
+  const auto firstFrame = std::chrono::steady_clock::now();  // the log's first window starts in it
   for (int frame = 0; frame < 31; ++frame) {
     ffglhost::FrameSettings settings;
     settings.time = frame / 30.0;
@@ -45,6 +56,18 @@ TEST(PluginDiagnostics, BothInstrumentsOnKeepFramesCleanAndReportAfterThirtyFram
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(ReportLines(err), 1) << err;
+
+  // A frame after the log's first 5 s window writes its line.
+  std::this_thread::sleep_until(firstFrame + std::chrono::milliseconds(5500));
+  ffglhost::FrameSettings later;
+  later.time = 31 / 30.0;
+  EXPECT_TRUE(instance.Process(input, later).report.Clean());
+  std::ifstream log(folder / "perf.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("Kyvi Quorvelin"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 64x36 "), std::string::npos) << text;
+  EXPECT_NE(text.find("scale  50%"), std::string::npos) << text;
   unsetenv("FX_PASS_TIMES");
   unsetenv("FX_PERF");
 }

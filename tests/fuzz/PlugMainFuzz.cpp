@@ -53,8 +53,8 @@ struct World {
 World* world = nullptr;
 
 std::vector<void*> live;  // instances of the current input
-void* resident = nullptr; // an ordinary layer kept from input to input until one deletes it
-std::vector<void*> gone;  // deinstantiated ones, kept as stale handles
+std::vector<void*> gone;  // the current input's deinstantiated ones, kept as stale handles
+void* unseen = nullptr;   // made at start, kept to the end, never given to an input
 int notAnInstance = 0;    // an address no instance ever had
 unsigned long long calls = 0, frames = 0;
 
@@ -215,7 +215,6 @@ void Instantiate(Bytes& in) {
 
 void Deinstantiate(void* instance) {
   Call(ffcode::DEINSTANTIATE_GL, Uint(0), instance);
-  if (instance == resident) resident = nullptr;
   for (auto it = live.begin(); it != live.end(); ++it)
     if (*it == instance) {
       live.erase(it);
@@ -224,7 +223,12 @@ void Deinstantiate(void* instance) {
     }
 }
 
-void Report() { std::printf("plugMain calls: %llu, frames: %llu\n", calls, frames); }
+// At exit: the unseen instance goes (its context is still current), and the
+// counts are printed.
+void Finish() {
+  if (unseen) plugMain(ffcode::DEINSTANTIATE_GL, Uint(0), unseen);
+  std::printf("plugMain calls: %llu, frames: %llu\n", calls, frames);
+}
 
 }  // namespace
 
@@ -235,10 +239,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   world->context = std::make_unique<ffglhost::GLContext>();
   // Some input textures and a host framebuffer, through the entry points
   // the plugin loads itself on its first instantiation.
+  // An instance that no input ever sees keeps the compiled programs in the
+  // library's cache, so that the fresh instance each input starts with costs
+  // little; it changes what no call does.
   plugMain(ffcode::INITIALISE_V2, Uint(0), nullptr);
   const FFGLViewportStruct viewport{0, 0, 64, 36};
-  void* first = plugMain(ffcode::INSTANTIATE_GL, Pointer(&viewport), nullptr).PointerValue;
-  if (first) plugMain(ffcode::DEINSTANTIATE_GL, Uint(0), first);
+  unseen = plugMain(ffcode::INSTANTIATE_GL, Pointer(&viewport), nullptr).PointerValue;
   const std::array<std::array<int, 2>, 3> sizes = {{{16, 16}, {7, 33}, {1, 1}}};
   glGenTextures(3, world->textures.data());
   std::vector<std::uint8_t> pixels(16 * 33 * 4, 200);
@@ -255,22 +261,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   glBindFramebuffer(GL_FRAMEBUFFER, world->framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, world->colour, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  std::atexit(Report);
+  std::atexit(Finish);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
-  // Every input starts with one instance of an ordinary layer size: the
-  // resident one, made again only after an input deleted it (making one
-  // costs more than many frames).
-  if (!resident) {
-    Call(ffcode::INITIALISE_V2, Uint(0), nullptr);
-    const FFGLViewportStruct layer{0, 0, 128, 16};  // a wide layer: a small field grid, cheap frames
-    const FFMixed made = Call(ffcode::INSTANTIATE_GL, Pointer(&layer), nullptr);
-    if (made.UIntValue != FF_FAIL) resident = made.PointerValue;
-  }
-  if (resident) live.push_back(resident);
+  // Every input starts from the same state, so that a crash it finds
+  // reproduces when that input is run on its own: the library initialised,
+  // one fresh instance of an ordinary layer, no stale handles. Only the GL
+  // context with its textures, the unseen instance made at start and the
+  // library's process-wide caches (the GL loader, compiled programs)
+  // outlive an input.
+  gone.clear();
+  Call(ffcode::INITIALISE_V2, Uint(0), nullptr);
+  const FFGLViewportStruct layer{0, 0, 128, 16};  // a wide layer: a small field grid, cheap frames
+  const FFMixed made = Call(ffcode::INSTANTIATE_GL, Pointer(&layer), nullptr);
+  if (made.UIntValue != FF_FAIL && made.PointerValue) live.push_back(made.PointerValue);
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
     switch (in.Byte() % 12) {
       case 0: Call(ffcode::INITIALISE_V2, Uint(0), nullptr); break;
@@ -298,13 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: Other(in); break;
     }
   }
-  // Nothing but the resident instance carries over to the next input.
-  while (!live.empty()) {
-    if (live.back() == resident)
-      live.pop_back();
-    else
-      Deinstantiate(live.back());
-  }
+  while (!live.empty()) Deinstantiate(live.back());
   Call(ffcode::DEINITIALISE, Uint(0), nullptr);
   return 0;
 }

@@ -5,7 +5,9 @@
 #include "tests/host/FootageTools.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -128,6 +130,32 @@ TEST(ParameterFile, SavedParametersRenderTheSamePicturesByteForByte) {
   EXPECT_EQ(bad.err.rfind("ffgl-render: error: " + (scratch / "bad.txt") + ":2: value 7 for parameter Mix is out of range", 0), 0u)
       << bad.err;
   EXPECT_FALSE(std::filesystem::exists(scratch / "y.png"));
+}
+
+// A ramp and a timed change are saved as their values at the first frame,
+// with a note that they are not kept; a file that cannot be written fails
+// the render with one line, before anything is rendered.
+TEST(ParameterFile, SavingKeepsTheFirstFrameOfARampAndRefusesAnUnwritablePath) {
+  kyvitest::ScratchDir scratch;
+  const std::string params = scratch / "ramp.txt";
+  const kyvitest::CommandResult ramp =
+      footage::Render({"--size", "8x8", "--frames", "5", "--start", "1", "--set", "Gain=0.25..2", "--set-at",
+                       "1.1s:Channel=Red", "--save-params", params, "-q", "--output", scratch / "r/%d.png"});
+  ASSERT_EQ(ramp.exitCode, 0) << ramp.err;
+  const std::string saved = footage::ReadBytes(params);
+  EXPECT_NE(saved.find("# The values at the first frame (1 s): ramps and --set-at changes are not kept.\n"),
+            std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nGain = 0.25\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nChannel = 0  # All\n"), std::string::npos) << saved;
+
+  std::ofstream(scratch / "file") << "x";
+  const std::string unwritable = scratch / "file/params.txt";
+  const kyvitest::CommandResult refused = footage::Render(
+      {"--size", "8x8", "--frames", "2", "--save-params", unwritable, "--output", scratch / "u/%d.png"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  EXPECT_NE(refused.err.find(unwritable), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(scratch / "u")) << "nothing is rendered when the parameters cannot be saved";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/Host.h"
 #include "host/PluginInstance.h"
 #include "host/PluginLibrary.h"
+#include "tests/support/PictureMeasures.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,10 +43,10 @@ TEST(QuorvelinThroughTheHost, RendersTheDemoCleanlyAndReproducibly) {
   const std::vector<Image> second = RenderDemo(host, library, 4);
   ASSERT_EQ(first.size(), second.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(kyvitest::ImagesNear(first[i], second[i], 0)) << i;
-  // Something was drawn.
-  int lit = 0;
-  for (std::size_t i = 3; i < first.back().pixels.size(); i += 4) lit += first.back().pixels[i] > 0;
-  EXPECT_GT(lit, 20);
+  // The effect drew something of its own: lines over the figure, not the
+  // input passed through.
+  const Image input = ffglhost::DemoFrame(1.0 + 3 / 30.0, 64, 36);
+  EXPECT_GT(kyvitest::DifferingPixels(first.back(), input, 8), 20);
 }
 
 TEST(QuorvelinThroughTheHost, RenderCommandGivesTheSameStillTwice) {

@@ -5,6 +5,7 @@
 #include "host/MediaReader.h"
 #include "host/PngFile.h"
 #include "tests/support/RunCommand.h"
+#include "host/render/Options.h"
 #include "host/render/SequencePattern.h"
 #include "host/HostError.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +73,8 @@ TEST(RenderCommand, FailsWithOneClearLineAndLeavesNoOutput) {
       {"failed instantiation", {"--plugin", kyvitest::BrokenTestEffectPath(), "--output", output},
        "undeclaredGainFactor", 1},
       {"unwritable output", {"--output", aFile + "/result.png"}, "cannot create the folder", 1},
+      {"a folder as the parameter file", {"--params", scratch.Path().string(), "--output", output},
+       "cannot read the parameter file " + scratch.Path().string() + ": it is a folder", 1},
       {"unknown format", {"--output", scratch / "result.avi"}, "must end in .mp4, .mov, .webm or .png", 1},
       {"codec the container cannot hold", {"--codec", "qtrle", "--output", scratch / "v.mp4"}, "cannot go into .mp4", 1},
       {"pixel format the encoder lacks", {"--pix-fmt", "argb", "--output", scratch / "v.mp4"}, "libx264 takes", 1},
@@ -82,6 +85,12 @@ TEST(RenderCommand, FailsWithOneClearLineAndLeavesNoOutput) {
       {"unknown option", {"--colour", "red"}, "unknown option --colour", 2},
       {"bad frame count", {"--frames", "0"}, "--frames must be a whole number", 2},
       {"bad size", {"--size", "640by360"}, "--size must be WIDTHxHEIGHT", 2},
+      {"size above the maximum", {"--size", "16385x16"}, "--size must be WIDTHxHEIGHT with each side 1 to 16384", 2},
+      {"crf above its range", {"--crf", "64"}, "--crf must be a whole number from 0 to 63, not \"64\"", 2},
+      {"crf below its range", {"--crf=-1"}, "--crf must be a whole number from 0 to 63, not \"-1\"", 2},
+      {"no duration", {"--duration", "0"}, "--duration must be above 0, not \"0\"", 2},
+      {"a bad value after =", {"--frames=0"}, "--frames must be a whole number", 2},
+      {"a value given to a switch", {"--quiet=yes"}, "--quiet takes no value", 2},
       {"both overwrite choices", {"-y", "-n"}, "choose either --overwrite", 2},
       {"timed setting without a time", {"--set-at", "Gain=1"}, "--set-at takes TIME:NAME=VALUE", 2},
       {"ramp without an end", {"--set", "Gain=0.."}, "needs both ends", 2},
@@ -100,7 +109,21 @@ TEST(RenderCommand, FailsWithOneClearLineAndLeavesNoOutput) {
   // Nothing but the files the test made: no output, no temporary file.
   const std::vector<std::string> left = FolderEntries(scratch.Path());
   for (const std::string& name : left)
-    EXPECT_TRUE(name == "notes.png" || name == "file" || name == "out") << "left behind: " << name;
+    EXPECT_TRUE(name == "notes.png" || name == "file") << "left behind: " << name;
+}
+
+// The edges of each limit are accepted, and --name=value reads as
+// --name value.
+TEST(RenderCommand, OptionLimitsAcceptTheirEdgesAndValuesAfterAnEqualsSign) {
+  EXPECT_EQ(ffglrender::ParseOptions({"--crf", "0"}).crf, 0);
+  EXPECT_EQ(ffglrender::ParseOptions({"--crf=63"}).crf, 63);
+  EXPECT_EQ(ffglrender::ParseOptions({"--size", "16384x1"}).size, std::make_pair(16384, 1));
+  EXPECT_EQ(ffglrender::ParseOptions({"--duration=1ms"}).duration, 0.001);
+  const ffglrender::Options o = ffglrender::ParseOptions({"--frames=3", "--set=Gain=0.5", "--output=a=b.png"});
+  EXPECT_EQ(o.frames, 3);
+  ASSERT_EQ(o.settings.size(), 1u);
+  EXPECT_EQ(o.settings[0].name, "Gain");
+  EXPECT_EQ(o.output, "a=b.png");
 }
 
 TEST(RenderCommand, ListsTheParameterTable) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -225,10 +226,12 @@ std::string RunOnTerminal(const std::vector<std::string>& arguments, const std::
 
 TEST(RenderFootage, TheSummaryStartsOnALineOfItsOwnAfterTheProgressBar) {
   kyvitest::ScratchDir scratch;
-  // Long enough for the bar to appear (it waits half a second): an idle
-  // machine takes seconds here, where 60 frames at 640x360 took 0.4 s.
+  // Long enough for the bar to appear (it waits half a second) on any
+  // machine: each of the 120 frames takes the test effect at least 10 ms.
+  setenv("KYVI_TEST_EFFECT_FRAME_MS", "10", 1);
   const std::string text = RunOnTerminal({kyvitest::RenderCommandPath(), "--plugin", kyvitest::TestEffectPath(),
-                                          "--size", "1280x720", "--frames", "120", "--output", scratch / "bar.mp4"});
+                                          "--size", "160x90", "--frames", "120", "--output", scratch / "bar.mp4"});
+  unsetenv("KYVI_TEST_EFFECT_FRAME_MS");
   ASSERT_NE(text.find("frames"), std::string::npos) << text;
   ASSERT_NE(text.find("fps"), std::string::npos) << text;
   const std::size_t summary = text.find("Rendered 120 frames");

@@ -1,8 +1,8 @@
 // What the inertia does to the picture of the real effect on a walking
 // figure (the render command's demo clip, drawn on the CPU): it must not
 // break the thin lines into fragments, while the figure's picture still
-// moves against its lines; and on a body that walks and stops it must stay
-// about as visible as the earlier physics field made it.
+// moves against its lines; and on a body that walks and stops it must grow
+// with Inertia as the spring says it does.
 #include "tests/motion_e2e/MotionE2E.h"
 #include "host/DemoClip.h"
 #include "tests/support/DemoInertia.h"
@@ -134,15 +134,6 @@ constexpr int kStepStop = 30;
 
 double StepX(int frame) { return 50.0 + 2.0 * std::min(frame, kStepStop); }
 
-// The mean difference (all channels of all pixels and frames, in levels)
-// between Inertia 2 and Inertia 0 on that run with the earlier physics
-// field: a spring fixed to the screen, driven by the unsmoothed velocity
-// change of a single-scale 5 x 5 estimate. Measured once with this test's
-// own run on that build of the plugin and the field probe (llvmpipe); it
-// included a standing lag for as long as the body moved. The present field
-// gave 1.658 when this was written.
-constexpr double kEarlierStepDifference = 2.147;
-
 class InertiaStep : public ProbeTest {
  protected:
   std::vector<Image> Step(float inertia) {
@@ -156,14 +147,23 @@ class InertiaStep : public ProbeTest {
   }
 };
 
-TEST_F(InertiaStep, ABodyThatMovesAndStopsShowsTheInertiaAtLeastSevenTenthsAsMuchAsBefore) {
-  const std::vector<Image> still = Step(0.0f), moving = Step(2.0f);
-  double sum = 0.0;
-  for (int frame = 0; frame < kStepFrames; ++frame) sum += kyvitest::MeanDifference(still[frame], moving[frame]);
-  const double difference = sum / kStepFrames;
-  RecordProperty("MeanDifference", std::to_string(difference));
-  std::printf("mean difference between Inertia 2 and 0: %.5f levels\n", difference);
-  EXPECT_GE(difference, 0.7 * kEarlierStepDifference);
+// The lines the probe shows move by the displacement times Inertia, and the
+// drive grows with Inertia, so at 2 the disc swings four times as far as at
+// 1. While that swing stays below the disc's size, the pixels it changes
+// grow with it, if less than in proportion (the swings overlap the disc's
+// own path): against Inertia 0, the picture at Inertia 2 must differ at
+// least half as much again as at Inertia 1, in the same run (2.3 times as
+// much when this was written).
+TEST_F(InertiaStep, ABodyThatMovesAndStopsSwingsFurtherAtInertiaTwoThanAtOne) {
+  const std::vector<Image> still = Step(0.0f), one = Step(1.0f), two = Step(2.0f);
+  double atOne = 0.0, atTwo = 0.0;
+  for (int frame = 0; frame < kStepFrames; ++frame) {
+    atOne += kyvitest::MeanDifference(still[frame], one[frame]) / kStepFrames;
+    atTwo += kyvitest::MeanDifference(still[frame], two[frame]) / kStepFrames;
+  }
+  std::printf("mean difference from Inertia 0: %.5f levels at Inertia 1, %.5f at 2\n", atOne, atTwo);
+  ASSERT_GT(atOne, 0.0) << "the inertia moves the picture at all";
+  EXPECT_GE(atTwo, 1.5 * atOne);
 }
 
 }  // namespace

@@ -94,6 +94,58 @@ TEST_F(Reveal, StillPixelsShowTheInputAndMovingPixelsTheEffect) {
   }
 }
 
+// Motion Sens and Motion Decay set on the plugin reach the reveal. A faint
+// bar (white over grey 230, a luma change of about 0.1) is motion at Motion
+// Sens 1, whose threshold is 0.03, and none at 0, whose threshold is 0.14.
+// Once a bar stops, the trail it left keeps showing the effect at Motion
+// Decay 0.99 and is gone the next frame at 0.
+TEST_F(Reveal, MotionSensAndMotionDecaySetOnThePluginReachTheReveal) {
+  const auto faint = [](int frame) { return BarPicture(kWidth, kHeight, BarX(frame), kBarWidth, kBarRows, 230); };
+  auto keen = Lines("Motion", 1.0f);
+  keen->SetParameter("Motion_Sens", 1.0f);
+  auto dull = Lines("Motion", 1.0f);
+  dull->SetParameter("Motion_Sens", 0.0f);
+  auto lasting = Lines("Motion", 1.0f);
+  lasting->SetParameter("Motion_Decay", 0.99f);
+  auto brief = Lines("Motion", 1.0f);
+  brief->SetParameter("Motion_Decay", 0.0f);
+  auto effect = Lines("No Motion", 1.0f);
+  auto effectOnTheBar = Lines("No Motion", 1.0f);
+  // Of the pixels that moved, those where the effect looks unlike the input
+  // (its black between the lines), and how many of them show it.
+  const auto effectShows = [](const Image& picture, const Image& everywhere, const Image& input, int frame) {
+    int unlike = 0, shown = 0;
+    for (const auto& [x, y] : JustMoved(frame)) {
+      if (PixelDifference(everywhere, input, x, y) <= 64) continue;
+      ++unlike;
+      shown += PixelDifference(picture, everywhere, x, y) <= 2;
+    }
+    EXPECT_GT(unlike, static_cast<int>(JustMoved(frame).size()) / 4);
+    return static_cast<double>(shown) / std::max(unlike, 1);
+  };
+  for (int frame = 0; frame < 5; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const Image input = faint(frame);
+    const Image everywhere = Frame(*effect, input, frame);
+    EXPECT_TRUE(kyvitest::ImagesNear(Frame(*dull, input, frame), input, 1)) << "below the threshold";
+    const Image seen = Frame(*keen, input, frame);
+    if (frame >= 2) {
+      EXPECT_EQ(effectShows(seen, everywhere, input, frame), 1.0);
+    }
+    Frame(*lasting, Bar(frame), frame);
+    Frame(*brief, Bar(frame), frame);
+    Frame(*effectOnTheBar, Bar(frame), frame);
+  }
+  // The bar stands where it stopped for three frames.
+  for (int frame = 5; frame < 8; ++frame) {
+    SCOPED_TRACE("standing, frame " + std::to_string(frame));
+    const Image input = Bar(4);
+    const Image everywhere = Frame(*effectOnTheBar, input, frame);
+    EXPECT_TRUE(kyvitest::ImagesNear(Frame(*brief, input, frame), input, 1)) << "no trail without decay";
+    EXPECT_GT(effectShows(Frame(*lasting, input, frame), everywhere, input, 4), 0.9) << "the trail stays";
+  }
+}
+
 class MotionField : public ProbeTest {
  protected:
   std::unique_ptr<ffglhost::PluginInstance> Probe() {

@@ -61,8 +61,8 @@ class LivePlay : public ::testing::Test {
     return kyvitest::RunCommand(command, scratch_.Path().string());
   }
 
-  std::string Script(const std::string& text) const {
-    const std::string path = scratch_ / "script.txt";
+  std::string Script(const std::string& text, const std::string& name = "script.txt") const {
+    const std::string path = scratch_ / name;
     std::ofstream(path) << text;
     return path;
   }
@@ -118,19 +118,22 @@ TEST_F(LivePlay, TheWindowShowsTheEffectAndMixZeroShowsTheInputUnchanged) {
 }
 
 TEST_F(LivePlay, AShortClipWithSoundPlaysInALoop) {
-  // 0.4 s of a moving test picture with a tone: 2.5 s of playing go round
-  // it about six times (fewer when frames come slowly: each frame can start
-  // at most one pass).
+  // 0.4 s of a moving test picture (25 fps) with a tone, played on a clock
+  // that moves 0.1 s a frame until the script closes the window at 0.9 s:
+  // the picture shown last comes from the third pass, however slowly frames
+  // are drawn, and the decoding thread, at most five pictures ahead, cannot
+  // have reached the end of that pass at 1.2 s.
   const std::string clip = scratch_ / "clip.mkv";
   const CommandResult made = kyvitest::RunCommand(
       {"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=256x256:rate=25:duration=0.4", "-f",
        "lavfi", "-i", "sine=duration=0.4", "-c:v", "mpeg4", "-c:a", "aac", clip});
   ASSERT_EQ(made.exitCode, 0) << made.err;
   const CommandResult run = kyvitest::RunCommand({"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH,
-                                                  "--input", clip, "--seconds", "2.5", "--snapshot", "clip.png"},
+                                                  "--input", clip, "--step", "0.1", "--script",
+                                                  Script("0.85 close\n"), "--snapshot", "clip.png"},
                                                  scratch_.Path().string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find(", looped "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(", looped 2 times"), std::string::npos) << run.out;
   EXPECT_EQ(Read(scratch_ / "clip.png").width, kSide) << "the clip's own size";
 }
 
@@ -250,29 +253,60 @@ struct Refusal {
   std::vector<std::string> before;  // put before the command: an environment
   std::vector<std::string> arguments;
   std::string message;
+  int exitCode;  // 2 for a command line that cannot be understood
 };
 
 TEST_F(LivePlay, RefusesToStartWithOneClearLineAndNoCrash) {
+  const std::string notAPicture = scratch_ / "notes.png";
+  std::ofstream(notAPicture) << "plain text\n";
+  const std::string noScript = scratch_ / "missing.txt";
   const std::vector<Refusal> cases = {
-      {"no display", {"/usr/bin/env", "-u", "DISPLAY"}, {}, "no display"},
-      {"a display that is not there", {"/usr/bin/env", "DISPLAY=:9999"}, {}, "no display"},
+      {"no display", {"/usr/bin/env", "-u", "DISPLAY"}, {}, "no display", 1},
+      {"a display that is not there", {"/usr/bin/env", "DISPLAY=:9999"}, {}, "no display", 1},
       {"OpenGL older than 4.1", {"/usr/bin/env", "MESA_GL_VERSION_OVERRIDE=3.3", "MESA_GLSL_VERSION_OVERRIDE=330"}, {},
-       "no OpenGL 4.1 core context"},
-      {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin"},
-      {"no such camera", {}, {"--camera", "/dev/kyvi-no-such-camera"}, "cannot read /dev/kyvi-no-such-camera"},
-      {"no such sound card", {}, {"--audio-in", "alsa:hw:97"}, "cannot listen to --audio-in alsa:hw:97"},
-      {"a link to no feature", {}, {"--link", "Lines=bass"}, "link Lines=bass: unknown feature \"bass\""},
+       "no OpenGL 4.1 core context", 1},
+      {"not a plugin", {}, {"--plugin", kyvitest::NotAPluginPath()}, "is not an FFGL plugin", 1},
+      {"no such camera", {}, {"--camera", "/dev/kyvi-no-such-camera"}, "cannot read /dev/kyvi-no-such-camera", 1},
+      {"no such sound card", {}, {"--audio-in", "alsa:hw:97"}, "cannot listen to --audio-in alsa:hw:97", 1},
+      {"a link to no feature", {}, {"--link", "Lines=bass"}, "link Lines=bass: unknown feature \"bass\"", 1},
+      {"an unreadable input", {}, {"--input", notAPicture}, "cannot read " + notAPicture, 1},
+      {"a missing script", {}, {"--script", noScript}, "cannot read the script " + noScript, 1},
+      {"a folder as the script", {}, {"--script", scratch_.Path().string()}, "cannot read the script", 1},
+      {"a script line without a time", {}, {"--script", Script("soon close\n", "a.txt")}, "a.txt line 1: \"soon\" is not a time", 1},
+      {"a script with an unknown action", {}, {"--script", Script("# start\n0.5 wave\n", "b.txt")}, "b.txt line 2: unknown action \"wave\"", 1},
+      {"a script with an unknown key", {}, {"--script", Script("0.5 key F13\n", "c.txt")}, "unknown key \"F13\"", 1},
+      {"a script naming no parameter", {}, {"--script", Script("0.5 click Brightness 0.5\n", "d.txt")}, "no parameter \"Brightness\"", 1},
+      {"a click beyond the control", {}, {"--script", Script("0.5 click Lines 1.5\n", "e.txt")}, "must be 0 to 1, not 1.5", 1},
+      {"an unknown option", {}, {"--colour", "red"}, "unknown option --colour", 2},
+      {"an option without its value", {}, {"--size"}, "--size needs a value", 2},
+      {"a value given to a switch", {}, {"--no-vsync=yes"}, "--no-vsync takes no value", 2},
+      {"no time to run", {}, {"--seconds", "0"}, "--seconds must be a number of seconds above 0, not \"0\"", 2},
+      {"a size beyond the limit", {}, {"--size=16385x16"}, "--size must be WIDTHxHEIGHT with each side 1 to 16384", 2},
+      {"an input and a camera", {}, {"--input", input_, "--camera", "/dev/video0"}, "--input and --camera cannot be used together", 2},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> command = c.before;
     command.emplace_back(KYVI_PLAY_COMMAND_PATH);
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    command.insert(command.end(), {"--seconds", "1"});
-    const CommandResult run = kyvitest::RunCommand(command);
-    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    if (c.exitCode != 2) command.insert(command.end(), {"--seconds", "1"});
+    const CommandResult run = kyvitest::RunCommand(command, scratch_.Path().string());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.what;
   }
+}
+
+// Without an input it plays the demo clip at the clip's own 640 x 360.
+TEST_F(LivePlay, WithoutAnInputItPlaysTheDemoClip) {
+  const CommandResult run = kyvitest::RunCommand(
+      {"/usr/bin/timeout", "-k", "10", "120", KYVI_PLAY_COMMAND_PATH, "--seconds", "1", "--snapshot", "demo.png"},
+      scratch_.Path().string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find(" on the demo clip, "), std::string::npos) << run.out;
+  const Image demo = Read(scratch_ / "demo.png");
+  EXPECT_EQ(demo.width, 640);
+  EXPECT_EQ(demo.height, 360);
 }
 
 }  // namespace

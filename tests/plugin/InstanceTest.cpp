@@ -107,6 +107,9 @@ TEST_F(QuorvelinInstances, ResizeTimeAndBeatAreTakenAndCheckedOnTheInstance) {
   ASSERT_NE(instance, nullptr);
   const FFGLViewportStruct viewport{0, 0, 128, 72};
   EXPECT_EQ(plugin_->Uint(ffcode::RESIZE, &viewport, instance), FF_SUCCESS);
+  // A size with no pixels is refused.
+  for (const FFGLViewportStruct empty : {FFGLViewportStruct{0, 0, 0, 72}, FFGLViewportStruct{0, 0, 128, 0}})
+    EXPECT_EQ(plugin_->Uint(ffcode::RESIZE, &empty, instance), FF_FAIL) << empty.width << "x" << empty.height;
   const double seconds = 12.5, notANumber = std::nan("");
   EXPECT_EQ(plugin_->Uint(ffcode::SET_TIME, &seconds, instance), FF_SUCCESS);
   EXPECT_EQ(plugin_->Uint(ffcode::SET_TIME, &notANumber, instance), FF_FAIL);

@@ -103,16 +103,18 @@ vec2 spread(int i) {
 }
 )";
 
-TEST(LibraryNoise, HashesLieInUnitRangeAndRepeat) {
+// Each point is hashed twice, at pixels 1024 apart: a hash that depended on
+// where it is drawn, and not only on its argument, would differ.
+TEST(LibraryNoise, HashesLieInUnitRangeAndDependOnlyOnTheirArgument) {
   const std::string cases = std::string(kSpread) + R"(
 vec4 probe(int i) {
-  vec2 p = spread(i);
+  vec2 p = spread(i % 1024);
   return vec4(hash11(p.x - p.y), hash21(p), hash22(p).y, hash32(p).z);
 })";
-  const auto first = RunProbe(cases, 1024);
-  const auto second = RunProbe(cases, 1024);
-  ASSERT_EQ(first.size(), 1024u);
-  EXPECT_EQ(first, second) << "hashes must not change between frames";
+  const auto both = RunProbe(cases, 2048);
+  ASSERT_EQ(both.size(), 2048u);
+  const std::vector<Vec4> first(both.begin(), both.begin() + 1024), second(both.begin() + 1024, both.end());
+  EXPECT_EQ(first, second) << "the same point hashed at another pixel";
   for (int c = 0; c < 4; ++c) {
     float lowest = 1.0f, highest = 0.0f, sum = 0.0f;
     for (const Vec4& v : first) {
