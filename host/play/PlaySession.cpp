@@ -117,7 +117,6 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   const Starting starting = StartingValues(o, library);
   InputScript script = o.script ? InputScript(*o.script, library) : InputScript();
   LiveInput input(InputChoice{o.input, o.camera});
-  PlaySound sound(o, library, starting.links);
   const int width = o.size ? o.size->first : input.Width();
   const int height = o.size ? o.size->second : input.Height();
 
@@ -126,6 +125,8 @@ int RunPlay(const PlayOptions& o, const std::function<bool()>& stopRequested) {
   PlayWindow window("ffgl-play: " + library.Identity().name, windowWidth, windowHeight, o.vsync);
   ffglhost::Host host(ffglhost::GLContext::Borrowed{window.Handle(), [&window] { window.MakeCurrent(); }});
   ffglhost::PluginInstance instance(library, host, width, height);
+  // Opened once the window stands, so a refused start says only why it was refused.
+  PlaySound sound(o, library, starting.links);
   ProblemReporter problems;
   problems.Report(instance.InstantiationReport());
   instance.SetSampleRate(static_cast<FFUInt32>(sound.SampleRate()));
