@@ -49,8 +49,8 @@ bool CanFollowSound(const ParameterInfo& p) {
   return !p.IsOption() && !p.IsText() && p.type != fftype::BOOLEAN && p.type != fftype::EVENT;
 }
 
-SoundLink ParseSoundLinkFor(const ParameterInfo& p, std::string_view spec) {
-  const std::string what = "link " + p.name + "=" + std::string(spec);
+SoundLink ParseSoundLinkFor(const ParameterInfo& p, std::string_view linkText) {
+  const std::string what = "link " + p.name + "=" + std::string(linkText);
   if (!CanFollowSound(p))
     throw HostError(what + ": " + p.name + " is " + (p.IsOption() ? "an " : "a ") + p.TypeName() +
                     " parameter; only parameters with a range of values can follow the sound");
@@ -59,13 +59,13 @@ SoundLink ParseSoundLinkFor(const ParameterInfo& p, std::string_view spec) {
   link.parameter = p.name;
   link.lo = p.min;
   link.hi = p.max;
-  const std::size_t colon = spec.find(':');
-  const std::string_view featureName = spec.substr(0, colon);
+  const std::size_t colon = linkText.find(':');
+  const std::string_view featureName = linkText.substr(0, colon);
   const auto feature = FindSoundFeature(featureName);
   if (!feature)
     throw HostError(what + ": unknown feature \"" + std::string(featureName) + "\" (one of " + FeatureList() + ")");
   link.feature = *feature;
-  std::string_view rest = colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1);
+  std::string_view rest = colon == std::string_view::npos ? std::string_view() : linkText.substr(colon + 1);
   if (const std::size_t dots = rest.find(".."); dots != std::string_view::npos && rest.substr(0, rest.find(':')).find('=') == std::string_view::npos) {
     const std::size_t end = rest.find(':');
     const std::string_view range = rest.substr(0, end);

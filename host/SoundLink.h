@@ -35,7 +35,7 @@ struct SoundLink {
 // (an option, a switch, an event, text) or text that is not of this form.
 SoundLink ParseSoundLink(std::string_view text, const std::vector<ParameterInfo>& table);
 // The part after "NAME=" for a parameter already found.
-SoundLink ParseSoundLinkFor(const ParameterInfo& parameter, std::string_view spec);
+SoundLink ParseSoundLinkFor(const ParameterInfo& parameter, std::string_view linkText);
 
 // True for a parameter with a range of values, which a link can move (not
 // an option, a switch, an event or text).
